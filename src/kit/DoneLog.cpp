@@ -1,0 +1,228 @@
+#include "kit/DoneLog.h"
+
+#include "kit/TextTime.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTimeZone>
+#include <algorithm>
+#include <cmath>
+
+QString DoneLog::defaultURL() { return Paths::join(Paths::appSupport(), QStringLiteral("done-tasks.json")); }
+
+DoneLog::DoneLog(const QString& url, QObject* parent)
+    : QObject(parent)
+    , m_file(url)
+{
+    const auto value = m_file.load();
+    if (!value)
+        return;
+    auto decoded = decode(*value);
+    if (!decoded) {
+        m_file.markUndecodable();
+        return;
+    }
+    m_entries = std::move(*decoded);
+    m_file.markLoaded();
+}
+
+namespace {
+
+std::optional<QUuid> optionalUuid(const QJsonObject& o, const QString& key, bool& ok)
+{
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isString()) {
+        ok = false;
+        return std::nullopt;
+    }
+    auto id = Json::parseUuid(v.toString());
+    if (!id)
+        ok = false;
+    return id;
+}
+
+std::optional<QString> optionalText(const QJsonObject& o, const QString& key, bool& ok)
+{
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isString()) {
+        ok = false;
+        return std::nullopt;
+    }
+    return v.toString();
+}
+
+bool finiteNumber(const QJsonObject& o, const QString& key, double& out)
+{
+    const QJsonValue v = o.value(key);
+    if (!v.isDouble())
+        return false;
+    out = v.toDouble();
+    return std::isfinite(out);
+}
+
+} // namespace
+
+std::optional<QVector<DoneEntry>> DoneLog::decode(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
+    QVector<DoneEntry> out;
+    out.reserve(array.size());
+    for (const QJsonValue& item : array) {
+        if (!item.isObject())
+            return std::nullopt;
+        const QJsonObject o = item.toObject();
+        DoneEntry e;
+        const QJsonValue id = o.value(QLatin1String("id"));
+        const QJsonValue task = o.value(QLatin1String("task"));
+        const QJsonValue finished = o.value(QLatin1String("finished"));
+        const QJsonValue done = o.value(QLatin1String("done"));
+        if (!id.isString() || !task.isString() || !finished.isString() || !done.isBool())
+            return std::nullopt;
+        auto uuid = Json::parseUuid(id.toString());
+        auto date = Json::parseDate(finished.toString());
+        if (!uuid || !date)
+            return std::nullopt;
+        e.id = *uuid;
+        e.task = task.toString();
+        e.finished = *date;
+        e.done = done.toBool();
+        if (!finiteNumber(o, QStringLiteral("worked"), e.worked) ||
+            !finiteNumber(o, QStringLiteral("planned"), e.planned) ||
+            !finiteNumber(o, QStringLiteral("agent"), e.agent))
+            return std::nullopt;
+        bool ok = true;
+        e.note = optionalText(o, QStringLiteral("note"), ok);
+        e.voiceNote = optionalText(o, QStringLiteral("voiceNote"), ok);
+        e.writingId = optionalUuid(o, QStringLiteral("writingId"), ok);
+        e.readingId = optionalUuid(o, QStringLiteral("readingId"), ok);
+        e.meditationId = optionalUuid(o, QStringLiteral("meditationId"), ok);
+        if (!ok)
+            return std::nullopt;
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+QJsonValue DoneLog::encode(const QVector<DoneEntry>& entries)
+{
+    QJsonArray array;
+    for (const DoneEntry& e : entries) {
+        QJsonObject o;
+        o.insert(QStringLiteral("id"), Json::uuidText(e.id));
+        o.insert(QStringLiteral("task"), e.task);
+        o.insert(QStringLiteral("finished"), Json::dateText(e.finished));
+        o.insert(QStringLiteral("worked"), e.worked);
+        o.insert(QStringLiteral("planned"), e.planned);
+        o.insert(QStringLiteral("agent"), e.agent);
+        o.insert(QStringLiteral("done"), e.done);
+        if (e.note)
+            o.insert(QStringLiteral("note"), *e.note);
+        if (e.voiceNote)
+            o.insert(QStringLiteral("voiceNote"), *e.voiceNote);
+        if (e.writingId)
+            o.insert(QStringLiteral("writingId"), Json::uuidText(*e.writingId));
+        if (e.readingId)
+            o.insert(QStringLiteral("readingId"), Json::uuidText(*e.readingId));
+        if (e.meditationId)
+            o.insert(QStringLiteral("meditationId"), Json::uuidText(*e.meditationId));
+        array.append(o);
+    }
+    return array;
+}
+
+void DoneLog::persist() { m_file.write(encode(m_entries)); }
+
+void DoneLog::add(const DoneEntry& entry)
+{
+    m_entries.push_back(entry);
+    persist();
+    emit entriesChanged();
+}
+
+void DoneLog::remove(const QUuid& id)
+{
+    QVector<DoneEntry> removed;
+    QVector<DoneEntry> kept;
+    for (const DoneEntry& e : std::as_const(m_entries))
+        (e.id == id ? removed : kept).push_back(e);
+    m_entries = std::move(kept);
+    persist();
+    emit entriesChanged();
+    if (!removed.isEmpty() && onRemoved)
+        onRemoved(removed);
+}
+
+void DoneLog::removeReading(const QSet<QUuid>& readingIds)
+{
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [&](const DoneEntry& e) { return e.readingId && readingIds.contains(*e.readingId); }),
+                    m_entries.end());
+    persist();
+    emit entriesChanged();
+}
+
+void DoneLog::removeTask(const QString& taskKey)
+{
+    QVector<DoneEntry> removed;
+    QVector<DoneEntry> kept;
+    for (const DoneEntry& e : std::as_const(m_entries))
+        (EffortKey::same(EffortKey::key(e.task), taskKey) ? removed : kept).push_back(e);
+    m_entries = std::move(kept);
+    persist();
+    emit entriesChanged();
+    if (!removed.isEmpty() && onRemoved)
+        onRemoved(removed);
+}
+
+void DoneLog::annotate(const QUuid& id, const QString& note, const std::optional<QString>& voice)
+{
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const DoneEntry& e) { return e.id == id; });
+    if (it == m_entries.end())
+        return;
+    it->note = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
+    it->voiceNote = voice;
+    persist();
+    emit entriesChanged();
+}
+
+QVector<DoneEntry> DoneLog::newestFirst() const
+{
+    QVector<DoneEntry> copy = m_entries;
+    std::stable_sort(copy.begin(), copy.end(),
+                     [](const DoneEntry& a, const DoneEntry& b) { return a.finished > b.finished; });
+    return copy;
+}
+
+WinsSummary::WinsSummary(const DoneLog& log)
+    : WinsSummary(log.entries(), Clock::current().now(), QTimeZone::systemTimeZone())
+{
+}
+
+WinsSummary::WinsSummary(const QVector<DoneEntry>& entries, const QDateTime& now, const QTimeZone& zone)
+{
+    QSet<QDate> days;
+    const QDate today = now.toTimeZone(zone).date();
+    for (const DoneEntry& e : entries) {
+        ++count;
+        total += e.worked;
+        const QDate day = e.finished.toTimeZone(zone).date();
+        if (day == today)
+            ++this->today;
+        days.insert(day);
+    }
+    QDate cursor = today;
+    if (!days.contains(cursor))
+        cursor = cursor.addDays(-1);
+    while (days.contains(cursor)) {
+        ++streak;
+        cursor = cursor.addDays(-1);
+    }
+}

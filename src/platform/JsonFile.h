@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonValue>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+// JSON as ORVO stores it: sorted keys, two blanks of indentation, " : "
+// between key and value, "\/" for a slash, ISO-8601 UTC dates with whole
+// seconds, upper-case UUIDs.
+namespace Json {
+
+// Pretty text of a value in the stored layout. Fails (nothing) when a number
+// is not finite, which JSON cannot hold.
+std::optional<QByteArray> write(const QJsonValue& value);
+// Compact text with sorted keys (data kept inside the user defaults).
+std::optional<QByteArray> writeCompact(const QJsonValue& value);
+
+// Strict parse of a whole document (an array or an object): any syntax
+// error, invalid UTF-8 or trailing text fails.
+std::optional<QJsonValue> parse(const QByteArray& data);
+
+// "2026-12-17T09:41:07Z"; sub-second parts are dropped.
+QString dateText(const QDateTime& when);
+// Reads exactly that form (UTC, whole seconds, trailing Z); anything else fails.
+std::optional<QDateTime> parseDate(const QString& text);
+
+// The canonical 36-character form in upper case.
+QString uuidText(const QUuid& id);
+// Reads the 8-4-4-4-12 form in either case, without braces.
+std::optional<QUuid> parseUuid(const QString& text);
+
+// Writes the bytes atomically after creating the parent folder.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+} // namespace Json
+
+// One JSON file of a store. The store reads it once at creation; when the file
+// existed but could not be read or did not decode, the first write moves it
+// aside to "<name>.damaged-<UTC stamp>" instead of replacing it, so a damaged
+// file never erases what it held.
+class JsonStoreFile {
+public:
+    enum class LoadStatus { NotLoaded, Missing, Unreadable, Undecodable, Loaded };
+
+    explicit JsonStoreFile(QString path);
+
+    const QString& path() const { return m_path; }
+    LoadStatus status() const { return m_status; }
+
+    // Reads the file and parses it strictly. Missing and unreadable files and
+    // syntax errors give nothing and set the status.
+    std::optional<QJsonValue> load();
+    // The store found the JSON valid but its content wrong.
+    void markUndecodable();
+    // The store decoded the content.
+    void markLoaded() { m_status = LoadStatus::Loaded; }
+
+    // Writes atomically; a damaged original is first moved aside once.
+    bool write(const QJsonValue& value);
+    bool writeBytes(const QByteArray& bytes);
+
+    // Where the damaged original went, if it was moved.
+    const QString& damagedCopy() const { return m_damagedCopy; }
+
+    // Clock for the damaged file's stamp; tests fix it.
+    void setStampTime(const QDateTime& when) { m_stamp = when; }
+
+private:
+    void moveDamagedAside();
+
+    QString m_path;
+    LoadStatus m_status = LoadStatus::NotLoaded;
+    bool m_damagedPending = false;
+    QString m_damagedCopy;
+    QDateTime m_stamp;
+};

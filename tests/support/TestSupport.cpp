@@ -1,0 +1,25 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
+
+namespace TestSupport {
+
+void requirePrivateHome()
+{
+    const QString home = QDir::homePath();
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const bool privateHome = home.contains(QStringLiteral("orvo-test.")) || home.contains(QStringLiteral("orvo-session."));
+    if (!privateHome || !data.startsWith(QFileInfo(home).absolutePath())) {
+        std::fprintf(stderr, "refusing to run: HOME (%s) is not a private test folder; run through ctest\n",
+                     qPrintable(home));
+        std::exit(3);
+    }
+}
+
+QString fixture(const QString& relative) { return QStringLiteral(ORVO_SOURCE_DIR "/tests/fixtures/") + relative; }
+
+} // namespace TestSupport
