@@ -10,12 +10,13 @@
 #include <algorithm>
 #include <cmath>
 
-QString DoneLog::defaultURL() { return Paths::join(Paths::appSupport(), QStringLiteral("done-tasks.json")); }
+QString DoneLog::defaultURL() {
+    return Paths::join(Paths::appSupport(), QStringLiteral("done-tasks.json"));
+}
 
 DoneLog::DoneLog(const QString& url, QObject* parent)
     : QObject(parent)
-    , m_file(url)
-{
+    , m_file(url) {
     const auto value = m_file.load();
     if (!value)
         return;
@@ -30,8 +31,7 @@ DoneLog::DoneLog(const QString& url, QObject* parent)
 
 namespace {
 
-std::optional<QUuid> optionalUuid(const QJsonObject& o, const QString& key, bool& ok)
-{
+std::optional<QUuid> optionalUuid(const QJsonObject& o, const QString& key, bool& ok) {
     const QJsonValue v = o.value(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
@@ -45,8 +45,7 @@ std::optional<QUuid> optionalUuid(const QJsonObject& o, const QString& key, bool
     return id;
 }
 
-std::optional<QString> optionalText(const QJsonObject& o, const QString& key, bool& ok)
-{
+std::optional<QString> optionalText(const QJsonObject& o, const QString& key, bool& ok) {
     const QJsonValue v = o.value(key);
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
@@ -57,8 +56,7 @@ std::optional<QString> optionalText(const QJsonObject& o, const QString& key, bo
     return v.toString();
 }
 
-bool finiteNumber(const QJsonObject& o, const QString& key, double& out)
-{
+bool finiteNumber(const QJsonObject& o, const QString& key, double& out) {
     const QJsonValue v = o.value(key);
     if (!v.isDouble())
         return false;
@@ -68,8 +66,7 @@ bool finiteNumber(const QJsonObject& o, const QString& key, double& out)
 
 } // namespace
 
-std::optional<QVector<DoneEntry>> DoneLog::decode(const QJsonValue& value)
-{
+std::optional<QVector<DoneEntry>> DoneLog::decode(const QJsonValue& value) {
     if (!value.isArray())
         return std::nullopt;
     const QJsonArray array = value.toArray();
@@ -111,8 +108,7 @@ std::optional<QVector<DoneEntry>> DoneLog::decode(const QJsonValue& value)
     return out;
 }
 
-QJsonValue DoneLog::encode(const QVector<DoneEntry>& entries)
-{
+QJsonValue DoneLog::encode(const QVector<DoneEntry>& entries) {
     QJsonArray array;
     for (const DoneEntry& e : entries) {
         QJsonObject o;
@@ -138,17 +134,50 @@ QJsonValue DoneLog::encode(const QVector<DoneEntry>& entries)
     return array;
 }
 
-void DoneLog::persist() { m_file.write(encode(m_entries)); }
+std::optional<QByteArray> DoneLog::encodeBytes(const QVector<DoneEntry>& entries) {
+    // Keys in sorted order, as the file layout has them.
+    Json::Writer w;
+    w.reserve(entries.size() * 320);
+    w.beginArray();
+    for (const DoneEntry& e : entries) {
+        w.beginObject();
+        w.field(QLatin1StringView("agent"), e.agent);
+        w.field(QLatin1StringView("done"), e.done);
+        w.field(QLatin1StringView("finished"), e.finished);
+        w.field(QLatin1StringView("id"), e.id);
+        if (e.meditationId)
+            w.field(QLatin1StringView("meditationId"), *e.meditationId);
+        if (e.note)
+            w.field(QLatin1StringView("note"), *e.note);
+        w.field(QLatin1StringView("planned"), e.planned);
+        if (e.readingId)
+            w.field(QLatin1StringView("readingId"), *e.readingId);
+        w.field(QLatin1StringView("task"), e.task);
+        if (e.voiceNote)
+            w.field(QLatin1StringView("voiceNote"), *e.voiceNote);
+        w.field(QLatin1StringView("worked"), e.worked);
+        if (e.writingId)
+            w.field(QLatin1StringView("writingId"), *e.writingId);
+        w.endObject();
+    }
+    w.endArray();
+    if (!w.ok())
+        return std::nullopt;
+    return w.bytes();
+}
 
-void DoneLog::add(const DoneEntry& entry)
-{
+void DoneLog::persist() {
+    if (const auto bytes = encodeBytes(m_entries))
+        m_file.writeBytes(*bytes);
+}
+
+void DoneLog::add(const DoneEntry& entry) {
     m_entries.push_back(entry);
     persist();
     emit entriesChanged();
 }
 
-void DoneLog::remove(const QUuid& id)
-{
+void DoneLog::remove(const QUuid& id) {
     QVector<DoneEntry> removed;
     QVector<DoneEntry> kept;
     for (const DoneEntry& e : std::as_const(m_entries))
@@ -160,17 +189,16 @@ void DoneLog::remove(const QUuid& id)
         onRemoved(removed);
 }
 
-void DoneLog::removeReading(const QSet<QUuid>& readingIds)
-{
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                   [&](const DoneEntry& e) { return e.readingId && readingIds.contains(*e.readingId); }),
-                    m_entries.end());
+void DoneLog::removeReading(const QSet<QUuid>& readingIds) {
+    m_entries.erase(
+        std::remove_if(m_entries.begin(), m_entries.end(),
+                       [&](const DoneEntry& e) { return e.readingId && readingIds.contains(*e.readingId); }),
+        m_entries.end());
     persist();
     emit entriesChanged();
 }
 
-void DoneLog::removeTask(const QString& taskKey)
-{
+void DoneLog::removeTask(const QString& taskKey) {
     QVector<DoneEntry> removed;
     QVector<DoneEntry> kept;
     for (const DoneEntry& e : std::as_const(m_entries))
@@ -182,9 +210,9 @@ void DoneLog::removeTask(const QString& taskKey)
         onRemoved(removed);
 }
 
-void DoneLog::annotate(const QUuid& id, const QString& note, const std::optional<QString>& voice)
-{
-    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const DoneEntry& e) { return e.id == id; });
+void DoneLog::annotate(const QUuid& id, const QString& note, const std::optional<QString>& voice) {
+    auto it =
+        std::find_if(m_entries.begin(), m_entries.end(), [&](const DoneEntry& e) { return e.id == id; });
     if (it == m_entries.end())
         return;
     it->note = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
@@ -193,8 +221,7 @@ void DoneLog::annotate(const QUuid& id, const QString& note, const std::optional
     emit entriesChanged();
 }
 
-QVector<DoneEntry> DoneLog::newestFirst() const
-{
+QVector<DoneEntry> DoneLog::newestFirst() const {
     QVector<DoneEntry> copy = m_entries;
     std::stable_sort(copy.begin(), copy.end(),
                      [](const DoneEntry& a, const DoneEntry& b) { return a.finished > b.finished; });
@@ -202,12 +229,9 @@ QVector<DoneEntry> DoneLog::newestFirst() const
 }
 
 WinsSummary::WinsSummary(const DoneLog& log)
-    : WinsSummary(log.entries(), Clock::current().now(), QTimeZone::systemTimeZone())
-{
-}
+    : WinsSummary(log.entries(), Clock::current().now(), QTimeZone::systemTimeZone()) {}
 
-WinsSummary::WinsSummary(const QVector<DoneEntry>& entries, const QDateTime& now, const QTimeZone& zone)
-{
+WinsSummary::WinsSummary(const QVector<DoneEntry>& entries, const QDateTime& now, const QTimeZone& zone) {
     QSet<QDate> days;
     const QDate today = now.toTimeZone(zone).date();
     for (const DoneEntry& e : entries) {

@@ -60,6 +60,7 @@ public:
 
     // The file layout, shared with the tests and self-tests.
     static QJsonValue encode(const QVector<DoneEntry>& entries);
+    static std::optional<QByteArray> encodeBytes(const QVector<DoneEntry>& entries);
     static std::optional<QVector<DoneEntry>> decode(const QJsonValue& value);
 
 signals:

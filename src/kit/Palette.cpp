@@ -1,25 +1,23 @@
 #include "kit/Palette.h"
 
-QColor Color::hex(quint32 hex, double opacity)
-{
+QColor Color::hex(quint32 hex, double opacity) {
     QColor c;
-    c.setRgbF(static_cast<float>(((hex >> 16) & 0xFF) / 255.0), static_cast<float>(((hex >> 8) & 0xFF) / 255.0),
-              static_cast<float>((hex & 0xFF) / 255.0), static_cast<float>(opacity));
+    c.setRgbF(static_cast<float>(((hex >> 16) & 0xFF) / 255.0),
+              static_cast<float>(((hex >> 8) & 0xFF) / 255.0), static_cast<float>((hex & 0xFF) / 255.0),
+              static_cast<float>(opacity));
     return c;
 }
 
-QColor Color::withOpacity(const QColor& c, double opacity)
-{
+QColor Color::withOpacity(const QColor& c, double opacity) {
     QColor r = c;
     r.setAlphaF(static_cast<float>(opacity));
     return r;
 }
 
-#define ORVO_NAMED_COLOR(name, value)                                                                             \
-    const QColor& Color::name()                                                                                   \
-    {                                                                                                             \
-        static const QColor c = hex(value);                                                                       \
-        return c;                                                                                                 \
+#define ORVO_NAMED_COLOR(name, value)                                                                        \
+    const QColor& Color::name() {                                                                            \
+        static const QColor c = hex(value);                                                                  \
+        return c;                                                                                            \
     }
 
 ORVO_NAMED_COLOR(devaCream, 0xF4EBD9)

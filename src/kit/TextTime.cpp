@@ -10,8 +10,7 @@
 
 namespace TextSplit {
 
-QStringList words(const QString& text)
-{
+QStringList words(const QString& text) {
     QStringList out;
     if (text.isEmpty())
         return out;
@@ -39,20 +38,17 @@ QStringList words(const QString& text)
 
 } // namespace TextSplit
 
-QString EffortKey::key(const QString& name)
-{
+QString EffortKey::key(const QString& name) {
     // QString::toLower applies the full, context-free Unicode mapping.
     const QString lowered = name.toLower();
     return TextSplit::words(lowered).join(QLatin1Char(' ')).normalized(QString::NormalizationForm_C);
 }
 
-bool EffortKey::same(const QString& a, const QString& b)
-{
+bool EffortKey::same(const QString& a, const QString& b) {
     return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
-QString clockText(double seconds)
-{
+QString clockText(double seconds) {
     if (!std::isfinite(seconds))
         seconds = 0;
     // Clamp well inside qint64 so that rounding and arithmetic stay defined.
@@ -62,19 +58,18 @@ QString clockText(double seconds)
     if (s < 0)
         s = 0;
     if (s < 3600)
-        return QString::asprintf("%lld:%02lld", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
+        return QString::asprintf("%lld:%02lld", static_cast<long long>(s / 60),
+                                 static_cast<long long>(s % 60));
     return QString::asprintf("%lld:%02lld:%02lld", static_cast<long long>(s / 3600),
                              static_cast<long long>((s / 60) % 60), static_cast<long long>(s % 60));
 }
 
-QString deltaText(double seconds)
-{
+QString deltaText(double seconds) {
     const bool negative = seconds < 0;
     return (negative ? QString(QChar(0x2212)) : QStringLiteral("+")) + clockText(std::fabs(seconds));
 }
 
-QString plural(qint64 n, const QString& one, const QString& few, const QString& many)
-{
+QString plural(qint64 n, const QString& one, const QString& few, const QString& many) {
     if (n == 1)
         return one;
     const qint64 m10 = n % 10;
@@ -84,10 +79,11 @@ QString plural(qint64 n, const QString& one, const QString& few, const QString& 
     return many;
 }
 
-int wordCount(const QString& text) { return static_cast<int>(TextSplit::words(text).size()); }
+int wordCount(const QString& text) {
+    return static_cast<int>(TextSplit::words(text).size());
+}
 
-void copyToPasteboard(const QString& text)
-{
+void copyToPasteboard(const QString& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return;

@@ -8,8 +8,7 @@ namespace {
 class SystemTimer : public Clock::Timer {
 public:
     SystemTimer(double seconds, bool repeating, std::function<void()> fn)
-        : m_fn(std::move(fn))
-    {
+        : m_fn(std::move(fn)) {
         m_timer.setSingleShot(!repeating);
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(std::max(0, static_cast<int>(seconds * 1000.0 + 0.5)));
@@ -34,8 +33,7 @@ public:
     SystemClock() { m_elapsed.start(); }
     QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
     double uptime() const override { return m_elapsed.nsecsElapsed() / 1e9; }
-    std::unique_ptr<Timer> schedule(double seconds, bool repeating, std::function<void()> fn) override
-    {
+    std::unique_ptr<Timer> schedule(double seconds, bool repeating, std::function<void()> fn) override {
         return std::make_unique<SystemTimer>(seconds, repeating, std::move(fn));
     }
 
@@ -47,15 +45,18 @@ Clock* g_current = nullptr;
 
 } // namespace
 
-Clock& Clock::system()
-{
+Clock& Clock::system() {
     static SystemClock clock;
     return clock;
 }
 
-Clock& Clock::current() { return g_current ? *g_current : system(); }
+Clock& Clock::current() {
+    return g_current ? *g_current : system();
+}
 
-void Clock::setCurrent(Clock* clock) { g_current = clock; }
+void Clock::setCurrent(Clock* clock) {
+    g_current = clock;
+}
 
 struct ManualClock::Pending {
     double interval = 0;
@@ -67,9 +68,7 @@ struct ManualClock::Pending {
 class ManualClock::ManualTimer : public Clock::Timer {
 public:
     explicit ManualTimer(std::shared_ptr<Pending> p)
-        : m_pending(std::move(p))
-    {
-    }
+        : m_pending(std::move(p)) {}
     ~ManualTimer() override { cancel(); }
     void cancel() override { m_pending->active = false; }
     bool isActive() const override { return m_pending->active; }
@@ -79,19 +78,16 @@ private:
 };
 
 ManualClock::ManualClock(QDateTime start)
-    : m_start(std::move(start))
-{
-}
+    : m_start(std::move(start)) {}
 
 ManualClock::~ManualClock() = default;
 
-QDateTime ManualClock::now() const
-{
+QDateTime ManualClock::now() const {
     return m_start.addMSecs(static_cast<qint64>(m_wallOffset * 1000.0 + (m_wallOffset >= 0 ? 0.5 : -0.5)));
 }
 
-std::unique_ptr<Clock::Timer> ManualClock::schedule(double seconds, bool repeating, std::function<void()> fn)
-{
+std::unique_ptr<Clock::Timer> ManualClock::schedule(double seconds, bool repeating,
+                                                    std::function<void()> fn) {
     auto p = std::make_shared<Pending>();
     p->interval = std::max(0.0, seconds);
     p->repeating = repeating;
@@ -100,8 +96,7 @@ std::unique_ptr<Clock::Timer> ManualClock::schedule(double seconds, bool repeati
     return std::make_unique<ManualTimer>(p);
 }
 
-void ManualClock::advance(double seconds)
-{
+void ManualClock::advance(double seconds) {
     const double target = m_uptime + std::max(0.0, seconds);
     while (!m_queue.empty()) {
         auto it = m_queue.begin();
@@ -129,14 +124,12 @@ void ManualClock::advance(double seconds)
     m_uptime = target;
 }
 
-void ManualClock::setNow(const QDateTime& when)
-{
+void ManualClock::setNow(const QDateTime& when) {
     m_start = when;
     m_wallOffset = 0;
 }
 
-int ManualClock::pendingTimers() const
-{
+int ManualClock::pendingTimers() const {
     int n = 0;
     for (const auto& [key, p] : m_queue)
         n += p->active ? 1 : 0;

@@ -23,12 +23,10 @@ public:
     // returned timer cancels itself when destroyed.
     [[nodiscard]] virtual std::unique_ptr<Timer> schedule(double seconds, bool repeating,
                                                           std::function<void()> fn) = 0;
-    [[nodiscard]] std::unique_ptr<Timer> after(double seconds, std::function<void()> fn)
-    {
+    [[nodiscard]] std::unique_ptr<Timer> after(double seconds, std::function<void()> fn) {
         return schedule(seconds, false, std::move(fn));
     }
-    [[nodiscard]] std::unique_ptr<Timer> every(double seconds, std::function<void()> fn)
-    {
+    [[nodiscard]] std::unique_ptr<Timer> every(double seconds, std::function<void()> fn) {
         return schedule(seconds, true, std::move(fn));
     }
 

@@ -12,8 +12,7 @@ namespace {
 
 // The native INI format turns every value into text; this one stores the map
 // with its types through QDataStream.
-bool readTyped(QIODevice& device, QSettings::SettingsMap& map)
-{
+bool readTyped(QIODevice& device, QSettings::SettingsMap& map) {
     QDataStream in(&device);
     in.setVersion(QDataStream::Qt_6_4);
     QByteArray magic;
@@ -24,23 +23,20 @@ bool readTyped(QIODevice& device, QSettings::SettingsMap& map)
     return in.status() == QDataStream::Ok;
 }
 
-bool writeTyped(QIODevice& device, const QSettings::SettingsMap& map)
-{
+bool writeTyped(QIODevice& device, const QSettings::SettingsMap& map) {
     QDataStream out(&device);
     out.setVersion(QDataStream::Qt_6_4);
     out << QByteArray("ORVO-DEFAULTS-1") << map;
     return out.status() == QDataStream::Ok;
 }
 
-QSettings::Format typedFormat()
-{
+QSettings::Format typedFormat() {
     static const QSettings::Format format =
         QSettings::registerFormat(QStringLiteral("defaults"), readTyped, writeTyped, Qt::CaseSensitive);
     return format;
 }
 
-bool isNumeric(const QVariant& v)
-{
+bool isNumeric(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -60,8 +56,7 @@ bool isNumeric(const QVariant& v)
 
 } // namespace
 
-Defaults& Defaults::standard()
-{
+Defaults& Defaults::standard() {
     static Defaults* instance = [] {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         return new Defaults(dir + QStringLiteral("/Orvolane/orvo.defaults"));
@@ -71,33 +66,33 @@ Defaults& Defaults::standard()
 
 Defaults::Defaults(const QString& filePath, QObject* parent)
     : QObject(parent)
-    , m_settings(std::make_unique<QSettings>(filePath, typedFormat()))
-{
+    , m_settings(std::make_unique<QSettings>(filePath, typedFormat())) {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
 }
 
 Defaults::~Defaults() = default;
 
-QString Defaults::filePath() const { return m_settings->fileName(); }
+QString Defaults::filePath() const {
+    return m_settings->fileName();
+}
 
-bool Defaults::contains(const QString& key) const { return m_settings->contains(key); }
+bool Defaults::contains(const QString& key) const {
+    return m_settings->contains(key);
+}
 
-QVariant Defaults::value(const QString& key) const
-{
+QVariant Defaults::value(const QString& key) const {
     if (!m_settings->contains(key))
         return {};
     return m_settings->value(key);
 }
 
-void Defaults::setValue(const QString& key, const QVariant& value)
-{
+void Defaults::setValue(const QString& key, const QVariant& value) {
     m_settings->setValue(key, value);
     m_settings->sync();
     emit changed(key);
 }
 
-void Defaults::remove(const QString& key)
-{
+void Defaults::remove(const QString& key) {
     if (!m_settings->contains(key))
         return;
     m_settings->remove(key);
@@ -105,31 +100,29 @@ void Defaults::remove(const QString& key)
     emit changed(key);
 }
 
-void Defaults::sync() { m_settings->sync(); }
+void Defaults::sync() {
+    m_settings->sync();
+}
 
-bool Defaults::boolValue(const QString& key, bool fallback) const
-{
+bool Defaults::boolValue(const QString& key, bool fallback) const {
     return optionalBool(key).value_or(fallback);
 }
 
-std::optional<bool> Defaults::optionalBool(const QString& key) const
-{
+std::optional<bool> Defaults::optionalBool(const QString& key) const {
     const QVariant v = value(key);
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();
     return std::nullopt;
 }
 
-std::optional<double> Defaults::number(const QString& key) const
-{
+std::optional<double> Defaults::number(const QString& key) const {
     const QVariant v = value(key);
     if (!isNumeric(v))
         return std::nullopt;
     return v.toDouble();
 }
 
-std::optional<qint64> Defaults::integer(const QString& key) const
-{
+std::optional<qint64> Defaults::integer(const QString& key) const {
     const QVariant v = value(key);
     if (!isNumeric(v))
         return std::nullopt;
@@ -142,16 +135,14 @@ std::optional<qint64> Defaults::integer(const QString& key) const
     return v.toLongLong();
 }
 
-std::optional<QString> Defaults::text(const QString& key) const
-{
+std::optional<QString> Defaults::text(const QString& key) const {
     const QVariant v = value(key);
     if (v.typeId() == QMetaType::QString)
         return v.toString();
     return std::nullopt;
 }
 
-std::optional<QByteArray> Defaults::data(const QString& key) const
-{
+std::optional<QByteArray> Defaults::data(const QString& key) const {
     const QVariant v = value(key);
     if (v.typeId() == QMetaType::QByteArray)
         return v.toByteArray();

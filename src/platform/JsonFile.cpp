@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <charconv>
 #include <cmath>
@@ -15,55 +14,89 @@ namespace Json {
 
 namespace {
 
-void writeString(QByteArray& out, const QString& s)
-{
+void indent(QByteArray& out, qsizetype level) {
+    static const char spaces[] = "                                                                ";
+    qsizetype n = 2 * level;
+    out += '\n';
+    while (n > 0) {
+        const qsizetype chunk = std::min<qsizetype>(n, sizeof spaces - 1);
+        out.append(spaces, chunk);
+        n -= chunk;
+    }
+}
+
+void writeString(QByteArray& out, const QString& s) {
     out += '"';
     const QByteArray utf8 = s.toUtf8();
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '/': out += "\\/"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (u < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", u);
-                out += buf;
-            } else {
-                out += c;
-            }
+    const char* p = utf8.constData();
+    const char* end = p + utf8.size();
+    const char* run = p;
+    for (; p != end; ++p) {
+        const auto u = static_cast<unsigned char>(*p);
+        if (u >= 0x20 && u != '"' && u != '\\' && u != '/')
+            continue;
+        out.append(run, p - run);
+        run = p + 1;
+        switch (u) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '/':
+            out += "\\/";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default: {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            out += buf;
+        }
         }
     }
+    out.append(run, end - run);
     out += '"';
 }
 
-bool writeNumber(QByteArray& out, double d)
-{
+bool writeNumber(QByteArray& out, double d) {
     if (!std::isfinite(d))
         return false;
+    char buf[64];
     if (d == 0) {
         out += '0';
         return true;
     }
-    char buf[64];
+    // Whole numbers are written without a fraction or an exponent.
+    if (std::abs(d) < 9.0e15 && d == std::trunc(d)) {
+        const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(d));
+        out.append(buf, res.ptr - buf);
+        return true;
+    }
     const auto res = std::to_chars(buf, buf + sizeof buf, d);
     out.append(buf, res.ptr - buf);
     return true;
 }
 
-bool writeValue(QByteArray& out, const QJsonValue& v, int level, bool pretty)
-{
+bool writeValue(QByteArray& out, const QJsonValue& v, int level, bool pretty) {
     const auto newline = [&](int l) {
         if (!pretty)
             return;
-        out += '\n';
-        out.append(QByteArray(2 * l, ' '));
+        indent(out, l);
     };
     switch (v.type()) {
     case QJsonValue::Null:
@@ -74,10 +107,6 @@ bool writeValue(QByteArray& out, const QJsonValue& v, int level, bool pretty)
         out += v.toBool() ? "true" : "false";
         return true;
     case QJsonValue::Double:
-        if (v.isDouble() && v.toDouble() == static_cast<double>(v.toInteger()) && std::abs(v.toDouble()) < 9.0e15) {
-            out += QByteArray::number(v.toInteger());
-            return true;
-        }
         return writeNumber(out, v.toDouble());
     case QJsonValue::String:
         writeString(out, v.toString());
@@ -131,24 +160,21 @@ bool writeValue(QByteArray& out, const QJsonValue& v, int level, bool pretty)
 
 } // namespace
 
-std::optional<QByteArray> write(const QJsonValue& value)
-{
+std::optional<QByteArray> write(const QJsonValue& value) {
     QByteArray out;
     if (!writeValue(out, value, 0, true))
         return std::nullopt;
     return out;
 }
 
-std::optional<QByteArray> writeCompact(const QJsonValue& value)
-{
+std::optional<QByteArray> writeCompact(const QJsonValue& value) {
     QByteArray out;
     if (!writeValue(out, value, 0, false))
         return std::nullopt;
     return out;
 }
 
-std::optional<QJsonValue> parse(const QByteArray& data)
-{
+std::optional<QJsonValue> parse(const QByteArray& data) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || doc.isNull())
@@ -158,41 +184,192 @@ std::optional<QJsonValue> parse(const QByteArray& data)
     return QJsonValue(doc.object());
 }
 
-QString dateText(const QDateTime& when)
-{
-    const QDateTime utc = when.toUTC();
-    return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+namespace {
+
+// Hand-rolled formatting and parsing: stores convert thousands of these.
+void appendDigits(char*& p, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        p[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    p += width;
 }
 
-std::optional<QDateTime> parseDate(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})Z$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
+QByteArray dateBytes(const QDateTime& when) {
+    // Days to a civil date (proleptic Gregorian), so that no calendar object
+    // is built per entry.
+    const qint64 secs = when.toSecsSinceEpoch();
+    qint64 days = secs >= 0 ? secs / 86400 : (secs - 86399) / 86400;
+    const int daySecs = int(secs - days * 86400);
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned doe = unsigned(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const int day = int(doy - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    const int year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    if (year < 0 || year > 9999)
+        return when.toUTC().toString(Qt::ISODate).toLatin1();
+    char buf[20];
+    char* p = buf;
+    appendDigits(p, year, 4);
+    *p++ = '-';
+    appendDigits(p, month, 2);
+    *p++ = '-';
+    appendDigits(p, day, 2);
+    *p++ = 'T';
+    appendDigits(p, daySecs / 3600, 2);
+    *p++ = ':';
+    appendDigits(p, daySecs / 60 % 60, 2);
+    *p++ = ':';
+    appendDigits(p, daySecs % 60, 2);
+    *p++ = 'Z';
+    return QByteArray(buf, p - buf);
+}
+
+int digits(const QString& s, int from, int count) {
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+QByteArray uuidBytes(const QUuid& id) {
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray raw = id.toRfc4122();
+    QByteArray out(36, '-');
+    int o = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            ++o;
+        const auto b = static_cast<unsigned char>(raw.at(i));
+        out[o++] = hex[b >> 4];
+        out[o++] = hex[b & 15];
+    }
+    return out;
+}
+
+} // namespace
+
+QString dateText(const QDateTime& when) {
+    return QString::fromLatin1(dateBytes(when));
+}
+
+std::optional<QDateTime> parseDate(const QString& text) {
+    // yyyy-MM-ddTHH:mm:ssZ
+    if (text.size() != 20 || text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u'T' ||
+        text.at(13) != u':' || text.at(16) != u':' || text.at(19) != u'Z')
         return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    const int y = digits(text, 0, 4), mo = digits(text, 5, 2), d = digits(text, 8, 2);
+    const int h = digits(text, 11, 2), mi = digits(text, 14, 2), s = digits(text, 17, 2);
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || s < 0)
+        return std::nullopt;
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, s);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return QDateTime(date, time, Qt::UTC);
 }
 
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
-
-std::optional<QUuid> parseUuid(const QString& text)
-{
-    static const QRegularExpression re(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    if (!re.match(text).hasMatch())
-        return std::nullopt;
-    const QUuid id = QUuid::fromString(text);
-    if (id.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000"))
-        return std::nullopt;
-    return id;
+QString uuidText(const QUuid& id) {
+    return QString::fromLatin1(uuidBytes(id));
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes)
-{
+std::optional<QUuid> parseUuid(const QString& text) {
+    if (text.size() != 36)
+        return std::nullopt;
+    for (int i = 0; i < 36; ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (hyphenPlace ? c != u'-' : !hex)
+            return std::nullopt;
+    }
+    return QUuid::fromString(text);
+}
+
+void Writer::open(char c) {
+    beforeValue();
+    m_out += c;
+    m_hasItem.push_back(false);
+}
+
+void Writer::close(char c) {
+    const bool had = !m_hasItem.empty() && m_hasItem.back();
+    if (!m_hasItem.empty())
+        m_hasItem.pop_back();
+    if (had && m_pretty) {
+        indent(m_out, qsizetype(m_hasItem.size()));
+    }
+    m_out += c;
+}
+
+void Writer::beforeValue() {
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (m_hasItem.empty())
+        return;
+    if (m_hasItem.back())
+        m_out += ',';
+    m_hasItem.back() = true;
+    if (m_pretty) {
+        indent(m_out, qsizetype(m_hasItem.size()));
+    }
+}
+
+void Writer::key(QLatin1StringView name) {
+    beforeValue();
+    m_out += '"';
+    m_out.append(name.data(), name.size());
+    m_out += m_pretty ? "\" : " : "\":";
+    m_afterKey = true;
+}
+
+void Writer::value(const QString& text) {
+    beforeValue();
+    writeString(m_out, text);
+}
+
+void Writer::value(double number) {
+    beforeValue();
+    if (!writeValue(m_out, QJsonValue(number), 0, m_pretty) || !std::isfinite(number))
+        m_ok = false;
+}
+
+void Writer::value(bool flag) {
+    beforeValue();
+    m_out += flag ? "true" : "false";
+}
+
+void Writer::value(const QDateTime& when) {
+    beforeValue();
+    m_out += '"';
+    m_out += dateBytes(when);
+    m_out += '"';
+}
+
+void Writer::value(const QUuid& id) {
+    beforeValue();
+    m_out += '"';
+    m_out += uuidBytes(id);
+    m_out += '"';
+}
+
+void Writer::value(const QJsonValue& any) {
+    beforeValue();
+    if (!writeValue(m_out, any, qsizetype(m_hasItem.size()), m_pretty))
+        m_ok = false;
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -207,12 +384,9 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
 } // namespace Json
 
 JsonStoreFile::JsonStoreFile(QString path)
-    : m_path(std::move(path))
-{
-}
+    : m_path(std::move(path)) {}
 
-std::optional<QJsonValue> JsonStoreFile::load()
-{
+std::optional<QJsonValue> JsonStoreFile::load() {
     QFile file(m_path);
     if (!file.exists()) {
         m_status = LoadStatus::Missing;
@@ -237,14 +411,12 @@ std::optional<QJsonValue> JsonStoreFile::load()
     return value;
 }
 
-void JsonStoreFile::markUndecodable()
-{
+void JsonStoreFile::markUndecodable() {
     m_status = LoadStatus::Undecodable;
     m_damagedPending = true;
 }
 
-void JsonStoreFile::moveDamagedAside()
-{
+void JsonStoreFile::moveDamagedAside() {
     if (!m_damagedPending)
         return;
     if (!QFileInfo::exists(m_path)) {
@@ -252,7 +424,8 @@ void JsonStoreFile::moveDamagedAside()
         return;
     }
     const QDateTime when = (m_stamp.isValid() ? m_stamp : QDateTime::currentDateTimeUtc()).toUTC();
-    const QString base = m_path + QStringLiteral(".damaged-") + when.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString base =
+        m_path + QStringLiteral(".damaged-") + when.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString target = base;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = base + QStringLiteral("-%1").arg(n);
@@ -262,8 +435,7 @@ void JsonStoreFile::moveDamagedAside()
     }
 }
 
-bool JsonStoreFile::writeBytes(const QByteArray& bytes)
-{
+bool JsonStoreFile::writeBytes(const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     moveDamagedAside();
     if (m_damagedPending)
@@ -271,8 +443,7 @@ bool JsonStoreFile::writeBytes(const QByteArray& bytes)
     return Json::writeFileAtomically(m_path, bytes);
 }
 
-bool JsonStoreFile::write(const QJsonValue& value)
-{
+bool JsonStoreFile::write(const QJsonValue& value) {
     const auto bytes = Json::write(value);
     if (!bytes)
         return false;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 #include <optional>
+#include <vector>
 
 // JSON as ORVO stores it: sorted keys, two blanks of indentation, " : "
 // between key and value, "\/" for a slash, ISO-8601 UTC dates with whole
@@ -31,6 +32,45 @@ std::optional<QDateTime> parseDate(const QString& text);
 QString uuidText(const QUuid& id);
 // Reads the 8-4-4-4-12 form in either case, without braces.
 std::optional<QUuid> parseUuid(const QString& text);
+
+// Streams the stored layout straight into bytes, for stores whose files grow
+// large: no intermediate QJsonObject. Callers emit object keys in sorted order.
+class Writer {
+public:
+    explicit Writer(bool pretty = true)
+        : m_pretty(pretty) {}
+    void reserve(qsizetype bytes) { m_out.reserve(bytes); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void key(QLatin1StringView name);
+    void value(const QString& text);
+    void value(double number);
+    void value(bool flag);
+    void value(const QDateTime& when);
+    void value(const QUuid& id);
+    void value(const QJsonValue& any);
+    template <typename T> void field(QLatin1StringView name, const T& v) {
+        key(name);
+        value(v);
+    }
+    // False once a value could not be written (a number that is not finite).
+    bool ok() const { return m_ok; }
+    const QByteArray& bytes() const { return m_out; }
+
+private:
+    void open(char c);
+    void close(char c);
+    void beforeValue();
+
+    QByteArray m_out;
+    bool m_pretty;
+    bool m_ok = true;
+    bool m_afterKey = false;
+    // Per open level: whether it has an item yet.
+    std::vector<bool> m_hasItem;
+};
 
 // Writes the bytes atomically after creating the parent folder.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);

@@ -8,8 +8,7 @@
 
 namespace Paths {
 
-QString join(const QString& folder, const QString& relative)
-{
+QString join(const QString& folder, const QString& relative) {
     if (folder.isEmpty())
         return relative;
     if (relative.isEmpty())
@@ -23,37 +22,36 @@ QString join(const QString& folder, const QString& relative)
     return f + QLatin1Char('/') + r;
 }
 
-QString appSupport()
-{
-    return join(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), QStringLiteral("Orvolane"));
+QString appSupport() {
+    return join(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                QStringLiteral("Orvolane"));
 }
 
-QString documents()
-{
+QString documents() {
     return join(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QStringLiteral("ORVO"));
 }
 
-QString temporary()
-{
+QString temporary() {
     const QString dir = join(QDir::tempPath(), QStringLiteral("orvo-%1").arg(::getuid()));
     QDir().mkpath(dir);
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return dir;
 }
 
-static QString& resourcesOverride()
-{
+static QString& resourcesOverride() {
     static QString folder;
     return folder;
 }
 
-void setResourcesOverride(const QString& folder) { resourcesOverride() = folder; }
+void setResourcesOverride(const QString& folder) {
+    resourcesOverride() = folder;
+}
 
-QString resources()
-{
+QString resources() {
     if (!resourcesOverride().isEmpty())
         return resourcesOverride();
-    const QString base = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    const QString base =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     return join(base, QStringLiteral("resources"));
 }
 

@@ -17,8 +17,7 @@ const char* const kFontFiles[] = {
 
 QString g_family;
 
-void loadFont()
-{
+void loadFont() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (const char* file : kFontFiles) {
@@ -36,33 +35,34 @@ void loadFont()
 
 } // namespace
 
-const std::vector<Entry>& table()
-{
+const std::vector<Entry>& table() {
     static const std::vector<Entry> entries = [] {
         std::vector<Entry> e = {
 #include "platform/SymbolTable.inc"
         };
-        std::sort(e.begin(), e.end(), [](const Entry& a, const Entry& b) { return qstrcmp(a.name, b.name) < 0; });
+        std::sort(e.begin(), e.end(),
+                  [](const Entry& a, const Entry& b) { return qstrcmp(a.name, b.name) < 0; });
         return e;
     }();
     return entries;
 }
 
-static const Entry* find(const QString& name)
-{
+static const Entry* find(const QString& name) {
     const QByteArray key = name.toLatin1();
     const auto& t = table();
-    auto it = std::lower_bound(t.begin(), t.end(), key,
-                               [](const Entry& e, const QByteArray& k) { return qstrcmp(e.name, k.constData()) < 0; });
+    auto it = std::lower_bound(t.begin(), t.end(), key, [](const Entry& e, const QByteArray& k) {
+        return qstrcmp(e.name, k.constData()) < 0;
+    });
     if (it != t.end() && key == it->name)
         return &*it;
     return nullptr;
 }
 
-bool known(const QString& name) { return find(name) != nullptr; }
+bool known(const QString& name) {
+    return find(name) != nullptr;
+}
 
-QString glyph(const QString& name)
-{
+QString glyph(const QString& name) {
     const Entry* e = find(name);
     if (!e)
         return {};
@@ -70,14 +70,12 @@ QString glyph(const QString& name)
     return QString::fromUcs4(&cp, 1);
 }
 
-bool fontAvailable()
-{
+bool fontAvailable() {
     loadFont();
     return !g_family.isEmpty();
 }
 
-QFont font(qreal pixelSize)
-{
+QFont font(qreal pixelSize) {
     loadFont();
     QFont f(g_family.isEmpty() ? QStringLiteral("Material Icons") : g_family);
     f.setPixelSize(qMax(1, qRound(pixelSize)));
@@ -85,8 +83,7 @@ QFont font(qreal pixelSize)
     return f;
 }
 
-void draw(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color, qreal pixelSize)
-{
+void draw(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color, qreal pixelSize) {
     const QString g = glyph(name);
     if (g.isEmpty())
         return;
@@ -97,8 +94,7 @@ void draw(QPainter& painter, const QRectF& rect, const QString& name, const QCol
     painter.restore();
 }
 
-QIcon icon(const QString& name, const QColor& color, int pixelSize)
-{
+QIcon icon(const QString& name, const QColor& color, int pixelSize) {
     const qreal dpr = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     QPixmap pm(QSize(pixelSize, pixelSize) * dpr);
     pm.setDevicePixelRatio(dpr);

@@ -8,11 +8,11 @@
 
 namespace TestSupport {
 
-void requirePrivateHome()
-{
+void requirePrivateHome() {
     const QString home = QDir::homePath();
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const bool privateHome = home.contains(QStringLiteral("orvo-test.")) || home.contains(QStringLiteral("orvo-session."));
+    const bool privateHome =
+        home.contains(QStringLiteral("orvo-test.")) || home.contains(QStringLiteral("orvo-session."));
     if (!privateHome || !data.startsWith(QFileInfo(home).absolutePath())) {
         std::fprintf(stderr, "refusing to run: HOME (%s) is not a private test folder; run through ctest\n",
                      qPrintable(home));
@@ -20,6 +20,8 @@ void requirePrivateHome()
     }
 }
 
-QString fixture(const QString& relative) { return QStringLiteral(ORVO_SOURCE_DIR "/tests/fixtures/") + relative; }
+QString fixture(const QString& relative) {
+    return QStringLiteral(ORVO_SOURCE_DIR "/tests/fixtures/") + relative;
+}
 
 } // namespace TestSupport

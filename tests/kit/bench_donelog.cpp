@@ -1,0 +1,59 @@
+#include "kit/DoneLog.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Loading a large wins log, and one change with its full rewrite.
+class BenchDoneLog : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_path;
+
+private slots:
+    void initTestCase() {
+        m_path = m_dir.filePath(QStringLiteral("done-tasks.json"));
+        DoneLog log(m_path);
+        QVector<DoneEntry> many;
+        const QDateTime start(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC);
+        for (int i = 0; i < 10000; ++i) {
+            DoneEntry e;
+            e.task = QStringLiteral("Zadanie numer %1").arg(i % 300);
+            e.finished = start.addSecs(i * 3700);
+            e.worked = 1500 + i % 97;
+            e.planned = 1800;
+            if (i % 3 == 0)
+                e.note = QStringLiteral("Notatka do zadania %1").arg(i);
+            if (i % 5 == 0)
+                e.readingId = QUuid::createUuid();
+            many << e;
+        }
+        Json::writeFileAtomically(m_path, Json::write(DoneLog::encode(many)).value());
+    }
+
+    void load10000() {
+        QBENCHMARK {
+            DoneLog log(m_path);
+            QCOMPARE(log.entries().size(), 10000);
+        }
+    }
+
+    void encodeAt10000() {
+        DoneLog log(m_path);
+        QBENCHMARK {
+            QVERIFY(DoneLog::encodeBytes(log.entries()).has_value());
+        }
+    }
+
+    void addAt10000() {
+        DoneLog log(m_path);
+        DoneEntry e;
+        e.task = QStringLiteral("Nowe");
+        e.finished = QDateTime::currentDateTimeUtc();
+        QBENCHMARK {
+            log.add(e);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(BenchDoneLog)
+#include "bench_donelog.moc"
