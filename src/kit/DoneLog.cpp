@@ -108,32 +108,6 @@ std::optional<QVector<DoneEntry>> DoneLog::decode(const QJsonValue& value) {
     return out;
 }
 
-QJsonValue DoneLog::encode(const QVector<DoneEntry>& entries) {
-    QJsonArray array;
-    for (const DoneEntry& e : entries) {
-        QJsonObject o;
-        o.insert(QStringLiteral("id"), Json::uuidText(e.id));
-        o.insert(QStringLiteral("task"), e.task);
-        o.insert(QStringLiteral("finished"), Json::dateText(e.finished));
-        o.insert(QStringLiteral("worked"), e.worked);
-        o.insert(QStringLiteral("planned"), e.planned);
-        o.insert(QStringLiteral("agent"), e.agent);
-        o.insert(QStringLiteral("done"), e.done);
-        if (e.note)
-            o.insert(QStringLiteral("note"), *e.note);
-        if (e.voiceNote)
-            o.insert(QStringLiteral("voiceNote"), *e.voiceNote);
-        if (e.writingId)
-            o.insert(QStringLiteral("writingId"), Json::uuidText(*e.writingId));
-        if (e.readingId)
-            o.insert(QStringLiteral("readingId"), Json::uuidText(*e.readingId));
-        if (e.meditationId)
-            o.insert(QStringLiteral("meditationId"), Json::uuidText(*e.meditationId));
-        array.append(o);
-    }
-    return array;
-}
-
 std::optional<QByteArray> DoneLog::encodeBytes(const QVector<DoneEntry>& entries) {
     // Keys in sorted order, as the file layout has them.
     Json::Writer w;

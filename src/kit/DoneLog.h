@@ -59,7 +59,6 @@ public:
     QVector<DoneEntry> newestFirst() const;
 
     // The file layout, shared with the tests and self-tests.
-    static QJsonValue encode(const QVector<DoneEntry>& entries);
     static std::optional<QByteArray> encodeBytes(const QVector<DoneEntry>& entries);
     static std::optional<QVector<DoneEntry>> decode(const QJsonValue& value);
 

@@ -27,7 +27,7 @@ private slots:
                 e.readingId = QUuid::createUuid();
             many << e;
         }
-        Json::writeFileAtomically(m_path, Json::write(DoneLog::encode(many)).value());
+        Json::writeFileAtomically(m_path, DoneLog::encodeBytes(many).value());
     }
 
     void load10000() {
