@@ -14,7 +14,7 @@ namespace Json {
 
 namespace {
 
-void indent(QByteArray& out, qsizetype level) {
+void indent(std::string& out, qsizetype level) {
     static const char spaces[] = "                                                                ";
     qsizetype n = 2 * level;
     out += '\n';
@@ -25,7 +25,7 @@ void indent(QByteArray& out, qsizetype level) {
     }
 }
 
-void writeString(QByteArray& out, const QString& s) {
+void writeString(std::string& out, const QString& s) {
     out += '"';
     const QByteArray utf8 = s.toUtf8();
     const char* p = utf8.constData();
@@ -73,7 +73,7 @@ void writeString(QByteArray& out, const QString& s) {
     out += '"';
 }
 
-bool writeNumber(QByteArray& out, double d) {
+bool writeNumber(std::string& out, double d) {
     if (!std::isfinite(d))
         return false;
     char buf[64];
@@ -92,7 +92,7 @@ bool writeNumber(QByteArray& out, double d) {
     return true;
 }
 
-bool writeValue(QByteArray& out, const QJsonValue& v, int level, bool pretty) {
+bool writeValue(std::string& out, const QJsonValue& v, int level, bool pretty) {
     const auto newline = [&](int l) {
         if (!pretty)
             return;
@@ -161,17 +161,17 @@ bool writeValue(QByteArray& out, const QJsonValue& v, int level, bool pretty) {
 } // namespace
 
 std::optional<QByteArray> write(const QJsonValue& value) {
-    QByteArray out;
+    std::string out;
     if (!writeValue(out, value, 0, true))
         return std::nullopt;
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 std::optional<QByteArray> writeCompact(const QJsonValue& value) {
-    QByteArray out;
+    std::string out;
     if (!writeValue(out, value, 0, false))
         return std::nullopt;
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 std::optional<QJsonValue> parse(const QByteArray& data) {
@@ -195,7 +195,7 @@ void appendDigits(char*& p, int value, int width) {
     p += width;
 }
 
-QByteArray dateBytes(const QDateTime& when) {
+void appendDate(std::string& out, const QDateTime& when) {
     // Days to a civil date (proleptic Gregorian), so that no calendar object
     // is built per entry.
     const qint64 secs = when.toSecsSinceEpoch();
@@ -210,8 +210,10 @@ QByteArray dateBytes(const QDateTime& when) {
     const int day = int(doy - (153 * mp + 2) / 5 + 1);
     const int month = int(mp < 10 ? mp + 3 : mp - 9);
     const int year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
-    if (year < 0 || year > 9999)
-        return when.toUTC().toString(Qt::ISODate).toLatin1();
+    if (year < 0 || year > 9999) {
+        out += when.toUTC().toString(Qt::ISODate).toStdString();
+        return;
+    }
     char buf[20];
     char* p = buf;
     appendDigits(p, year, 4);
@@ -226,7 +228,7 @@ QByteArray dateBytes(const QDateTime& when) {
     *p++ = ':';
     appendDigits(p, daySecs % 60, 2);
     *p++ = 'Z';
-    return QByteArray(buf, p - buf);
+    out.append(buf, p - buf);
 }
 
 int digits(const QString& s, int from, int count) {
@@ -240,25 +242,30 @@ int digits(const QString& s, int from, int count) {
     return v;
 }
 
-QByteArray uuidBytes(const QUuid& id) {
+void appendUuid(std::string& out, const QUuid& id) {
     static const char hex[] = "0123456789ABCDEF";
-    const QByteArray raw = id.toRfc4122();
-    QByteArray out(36, '-');
+    const unsigned char raw[16] = {
+        uchar(id.data1 >> 24), uchar(id.data1 >> 16), uchar(id.data1 >> 8), uchar(id.data1),
+        uchar(id.data2 >> 8),  uchar(id.data2),       uchar(id.data3 >> 8), uchar(id.data3),
+        id.data4[0],           id.data4[1],           id.data4[2],          id.data4[3],
+        id.data4[4],           id.data4[5],           id.data4[6],          id.data4[7]};
+    char buf[36];
     int o = 0;
     for (int i = 0; i < 16; ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
-            ++o;
-        const auto b = static_cast<unsigned char>(raw.at(i));
-        out[o++] = hex[b >> 4];
-        out[o++] = hex[b & 15];
+            buf[o++] = '-';
+        buf[o++] = hex[raw[i] >> 4];
+        buf[o++] = hex[raw[i] & 15];
     }
-    return out;
+    out.append(buf, sizeof buf);
 }
 
 } // namespace
 
 QString dateText(const QDateTime& when) {
-    return QString::fromLatin1(dateBytes(when));
+    std::string out;
+    appendDate(out, when);
+    return QString::fromStdString(out);
 }
 
 std::optional<QDateTime> parseDate(const QString& text) {
@@ -278,7 +285,9 @@ std::optional<QDateTime> parseDate(const QString& text) {
 }
 
 QString uuidText(const QUuid& id) {
-    return QString::fromLatin1(uuidBytes(id));
+    std::string out;
+    appendUuid(out, id);
+    return QString::fromStdString(out);
 }
 
 std::optional<QUuid> parseUuid(const QString& text) {
@@ -352,14 +361,14 @@ void Writer::value(bool flag) {
 void Writer::value(const QDateTime& when) {
     beforeValue();
     m_out += '"';
-    m_out += dateBytes(when);
+    appendDate(m_out, when);
     m_out += '"';
 }
 
 void Writer::value(const QUuid& id) {
     beforeValue();
     m_out += '"';
-    m_out += uuidBytes(id);
+    appendUuid(m_out, id);
     m_out += '"';
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 #include <optional>
+#include <string>
 #include <vector>
 
 // JSON as ORVO stores it: sorted keys, two blanks of indentation, " : "
@@ -57,14 +58,14 @@ public:
     }
     // False once a value could not be written (a number that is not finite).
     bool ok() const { return m_ok; }
-    const QByteArray& bytes() const { return m_out; }
+    QByteArray bytes() const { return QByteArray(m_out.data(), qsizetype(m_out.size())); }
 
 private:
     void open(char c);
     void close(char c);
     void beforeValue();
 
-    QByteArray m_out;
+    std::string m_out;
     bool m_pretty;
     bool m_ok = true;
     bool m_afterKey = false;
