@@ -1,6 +1,7 @@
 #include "selftest/RenderStep.h"
 
 #include "kit/Palette.h"
+#include "kit/WaveDrawings.h"
 #include "platform/JsonFile.h"
 #include "platform/Paths.h"
 
@@ -94,6 +95,10 @@ int writePng(const QImage& picture, const QString& path) {
 
 int toPng(QWidget& sheet, double scale, const QString& path) {
     return writePng(image(sheet, scale), path);
+}
+
+WaveBackdrop grownWave() {
+    return [](QPainter& p, const QRectF& target) { drawWaveMorph(p, 1.0, 3.2, target); };
 }
 
 std::unique_ptr<QWidget> onWave(std::unique_ptr<QWidget> screen, const WaveBackdrop& backdrop) {

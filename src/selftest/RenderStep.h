@@ -32,9 +32,12 @@ int writePng(const QImage& image, const QString& path);
 // Paints the wave backdrop of a tile into target.
 using WaveBackdrop = std::function<void(QPainter&, const QRectF& target)>;
 
+// The deva wave fully grown (k = 1, t = 3.2 s).
+WaveBackdrop grownWave();
+
 // A 540 × 720 tile: the backdrop drawn into the whole tile, the screen centred
 // over it and clipped to the tile. The tile takes the screen over.
-std::unique_ptr<QWidget> onWave(std::unique_ptr<QWidget> screen, const WaveBackdrop& backdrop);
+std::unique_ptr<QWidget> onWave(std::unique_ptr<QWidget> screen, const WaveBackdrop& backdrop = grownWave());
 
 struct SheetStyle {
     int margin = 12;

@@ -142,7 +142,7 @@ void TestRenderStep::sheetSizes() {
     QFETCH(QSize, size);
     std::vector<std::unique_ptr<QWidget>> cells;
     for (int i = 0; i < tiles; ++i)
-        cells.push_back(Render::onWave(std::make_unique<Swatch>(QSize(200, 300), Qt::blue), {}));
+        cells.push_back(Render::onWave(std::make_unique<Swatch>(QSize(200, 300), Qt::blue)));
     auto sheet = Render::sheet(std::move(cells));
     QCOMPARE(Render::image(*sheet, 1).size(), size);
     QCOMPARE(Render::image(*sheet, 2).size(), size * 2);
@@ -221,6 +221,17 @@ void TestRenderStep::waveTile() {
     const QImage clipped = Render::image(*big, 1);
     QCOMPARE(clipped.size(), QSize(540, 720));
     QCOMPARE(clipped.pixelColor(0, 0), QColor(Qt::blue));
+
+    // By default the tile shows the grown deva wave: deep water over the
+    // whole tile, a little ripple at its edge.
+    auto wave = Render::onWave(std::make_unique<Swatch>(QSize(10, 10), Qt::blue));
+    const QImage sea = Render::image(*wave, 1);
+    for (const QPoint at : {QPoint(20, 20), QPoint(270, 100), QPoint(520, 700), QPoint(100, 600)}) {
+        const QColor c = sea.pixelColor(at);
+        QVERIFY2(c.alpha() == 255 && c.blue() > c.red(),
+                 qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+    }
+    QVERIFY(sea.pixelColor(269, 100) != sea.pixelColor(269, 650)); // the gradient runs top to bottom
 }
 
 void TestRenderStep::sampleStoreNames() {
