@@ -1,6 +1,7 @@
 #include "selftest/Entry.h"
 
 #include "platform/Defaults.h"
+#include "selftest/RenderModes.h"
 
 #include <QApplication>
 #include <QThread>
@@ -23,8 +24,14 @@ int startApplication() {
 int runMode(const CommandLine& line, CommandLine::Choice choice) {
     Q_ASSERT(QCoreApplication::instance() &&
              QThread::currentThread() == QCoreApplication::instance()->thread());
-    Q_UNUSED(line);
+    const QString path = line.argumentAfter(choice.index);
     switch (choice.mode) {
+    case CommandMode::RenderIcon:
+        return RenderModes::renderIcon(path);
+    case CommandMode::RenderStrip:
+        return RenderModes::renderStrip(path, CommandLine::stripTimes());
+    case CommandMode::RenderCompanions:
+        return RenderModes::renderCompanions(path);
     case CommandMode::Start:
         return 1;
     default:

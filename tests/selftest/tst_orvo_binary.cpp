@@ -52,6 +52,11 @@ private slots:
     void initTestCase();
     void modesNotBuiltYet_data();
     void modesNotBuiltYet();
+    void rendersTheCompanion_data();
+    void rendersTheCompanion();
+    void renderFailureGivesOne();
+    void companionsShowBothForms();
+    void samePictureEveryTime();
     void startsTheApplication_data();
     void startsTheApplication();
     void startResetsTheTestKeys();
@@ -88,6 +93,88 @@ void TestOrvoBinary::modesNotBuiltYet() {
     QVERIFY2(run.err.contains(QStringLiteral("orvo: %1 is not available yet\n").arg(name).toUtf8()), run.err);
     QCOMPARE(run.out, QByteArray());
     QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+void TestOrvoBinary::rendersTheCompanion_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size");
+    // Eight 172-point frames with 6 between them and an 8-point margin; four
+    // rows of a 226-point figure over its caption.
+    const int stripWidth = 8 + 8 * 172 + 7 * 6 + 8;
+    QTest::newRow("icon") << QStringList{"--render-icon", "icon.png"} << "icon.png" << QSize(1024, 1024);
+    QTest::newRow("icon into a switch-named file")
+        << QStringList{"--render-icon", "--selftest"} << "--selftest" << QSize(1024, 1024);
+    QTest::newRow("icon before strip")
+        << QStringList{"--render-strip", "strip.png", "--render-icon", "icon.png"} << "icon.png"
+        << QSize(1024, 1024);
+    QTest::newRow("icon switch last: strip") << QStringList{"--render-strip", "strip.png", "--render-icon"}
+                                             << "strip.png" << QSize(stripWidth, -1);
+    QTest::newRow("companions at scale 2, after a self-test switch")
+        << QStringList{"--music-selftest", "--render-companions", "companions.png"} << "companions.png"
+        << QSize(2 * (18 + 182 + 182 + 18), 2 * (18 + 238 + 18));
+}
+
+void TestOrvoBinary::rendersTheCompanion() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    QTemporaryDir folder;
+    const Run run = runOrvo(args, folder.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{file});
+    QImageReader reader(folder.filePath(file));
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage image = reader.read();
+    QCOMPARE(image.width(), size.width());
+    if (size.height() > 0) {
+        QCOMPARE(image.height(), size.height());
+    } else {
+        const int row = 226 + 2; // the figure and the space above its caption
+        QVERIFY2(image.height() > 16 + 4 * (row + 10) + 18 && image.height() < 16 + 4 * (row + 24) + 18,
+                 qPrintable(QString::number(image.height())));
+    }
+}
+
+void TestOrvoBinary::renderFailureGivesOne() {
+    QTemporaryDir folder;
+    for (const char* mode : {"--render-icon", "--render-strip", "--render-companions"}) {
+        const Run run = runOrvo({mode, "missing/out.png"}, folder.path());
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY(QDir(folder.path()).isEmpty());
+    }
+    // An absolute path works from any folder.
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("pictures")));
+    QTemporaryDir elsewhere;
+    QCOMPARE(runOrvo({"--render-icon", folder.filePath(QStringLiteral("pictures/a.png"))}, elsewhere.path())
+                 .status,
+             0);
+    QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("pictures/a.png"))));
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
+}
+
+void TestOrvoBinary::companionsShowBothForms() {
+    QTemporaryDir folder;
+    QCOMPARE(runOrvo({"--render-companions", "c.png"}, folder.path()).status, 0);
+    const QImage image(folder.filePath(QStringLiteral("c.png")));
+    QCOMPARE(image.pixelColor(2, 2), QColor(0xD9, 0xD2, 0xC3));
+    const QColor spine = image.pixelColor(150, 300); // the book's spine in the first cell
+    QVERIFY2(spine.green() > spine.red() && spine.green() > spine.blue(), qPrintable(spine.name()));
+    const QColor orb = image.pixelColor(2 * (18 + 182 + 91), 2 * (18 + 139)); // the orb in the second
+    QVERIFY2(orb.blue() > orb.red() + 40 && orb.blue() > orb.green(), qPrintable(orb.name()));
+}
+
+void TestOrvoBinary::samePictureEveryTime() {
+    QTemporaryDir folder;
+    for (const char* mode : {"--render-icon", "--render-strip", "--render-companions"}) {
+        QCOMPARE(runOrvo({mode, "a.png"}, folder.path()).status, 0);
+        QCOMPARE(runOrvo({mode, "b.png"}, folder.path()).status, 0);
+        QFile a(folder.filePath(QStringLiteral("a.png"))), b(folder.filePath(QStringLiteral("b.png")));
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QVERIFY2(a.readAll() == b.readAll(), mode);
+    }
 }
 
 void TestOrvoBinary::startsTheApplication_data() {
