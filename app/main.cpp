@@ -1,8 +1,5 @@
-#include <QCoreApplication>
-#include <cstdio>
+#include "selftest/Entry.h"
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    std::fputs("ORVO: the desktop application is not built yet.\n", stderr);
-    return 0;
+    return runProgram(argc, argv);
 }

@@ -1,0 +1,56 @@
+#include "selftest/Entry.h"
+
+#include "platform/Defaults.h"
+#include "selftest/RenderModes.h"
+
+#include <QApplication>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+int notAvailable(const char* what) {
+    std::fprintf(stderr, "orvo: %s is not available yet\n", what);
+    return 1;
+}
+
+int startApplication() {
+    std::fputs("orvo: the application is not available yet\n", stderr);
+    return 0;
+}
+
+} // namespace
+
+int runMode(const CommandLine& line, CommandLine::Choice choice) {
+    Q_ASSERT(QCoreApplication::instance() &&
+             QThread::currentThread() == QCoreApplication::instance()->thread());
+    const QString path = line.argumentAfter(choice.index);
+    switch (choice.mode) {
+    case CommandMode::RenderIcon:
+        return RenderModes::renderIcon(path);
+    case CommandMode::RenderStrip:
+        return RenderModes::renderStrip(path, CommandLine::stripTimes());
+    case CommandMode::RenderCompanions:
+        return RenderModes::renderCompanions(path);
+    case CommandMode::Start:
+        return 1;
+    default:
+        return notAvailable(CommandLine::switchName(choice.mode));
+    }
+}
+
+int runProgram(int argc, char** argv) {
+    const CommandLine line = CommandLine::fromMain(argc, argv);
+    const CommandLine::Choice choice = line.choose();
+    if (choice.mode != CommandMode::Start) {
+        // A mode shows nothing on screen, and a QApplication without a
+        // display would abort.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return runMode(line, choice);
+    }
+    if (!line.keysToReset().isEmpty())
+        line.resetTestKeys(Defaults::standard());
+    return startApplication();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The render modes that picture the companion. Each returns 0 when its PNG
+// file is written, 1 otherwise, and prints nothing.
+namespace RenderModes {
+
+// The application icon, 1024 × 1024 at scale 1.
+int renderIcon(const QString& path);
+// The figure frozen at each of the times, eight frames to a row.
+int renderStrip(const QString& path, const QList<double>& times);
+// The book and aura forms side by side, at scale 2.
+int renderCompanions(const QString& path);
+
+} // namespace RenderModes

@@ -1,0 +1,146 @@
+#include "selftest/RenderStep.h"
+
+#include "kit/Palette.h"
+#include "kit/WaveDrawings.h"
+#include "platform/JsonFile.h"
+#include "platform/Paths.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QImageWriter>
+#include <QLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QUuid>
+#include <QWidget>
+
+namespace {
+
+class SheetBackground : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        p.fillRect(event->rect(), Color::hex(0xD9D2C3));
+    }
+};
+
+class WaveTile : public QWidget {
+public:
+    explicit WaveTile(Render::WaveBackdrop backdrop)
+        : m_backdrop(std::move(backdrop)) {
+        setFixedSize(Render::tileSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!m_backdrop)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        // The wave fills the tile's own rectangle whatever the widget's size.
+        m_backdrop(p, QRectF(QPointF(0, 0), QSizeF(Render::tileSize)));
+    }
+
+private:
+    Render::WaveBackdrop m_backdrop;
+};
+
+} // namespace
+
+namespace Render {
+
+QImage image(QWidget& sheet, double scale) {
+    if (!(scale > 0))
+        return {};
+    sheet.ensurePolished();
+    if (QLayout* layout = sheet.layout()) {
+        layout->activate();
+        sheet.resize(sheet.sizeHint().expandedTo(sheet.minimumSize()));
+    }
+    const QSize pixels = (QSizeF(sheet.size()) * scale).toSize();
+    if (pixels.isEmpty())
+        return {};
+    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return {};
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::transparent);
+    sheet.render(&picture);
+    return picture;
+}
+
+int writePng(const QImage& picture, const QString& path) {
+    if (picture.isNull() || path.isEmpty())
+        return 1;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(picture) || bytes.isEmpty())
+        return 1;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
+    if (file.write(bytes) != bytes.size())
+        return 1;
+    return file.flush() ? 0 : 1;
+}
+
+int toPng(QWidget& sheet, double scale, const QString& path) {
+    return writePng(image(sheet, scale), path);
+}
+
+WaveBackdrop grownWave() {
+    return [](QPainter& p, const QRectF& target) { drawWaveMorph(p, 1.0, 3.2, target); };
+}
+
+std::unique_ptr<QWidget> onWave(std::unique_ptr<QWidget> screen, const WaveBackdrop& backdrop) {
+    auto tile = std::make_unique<WaveTile>(backdrop);
+    if (screen) {
+        QWidget* s = screen.release();
+        s->setParent(tile.get());
+        s->ensurePolished();
+        if (QLayout* layout = s->layout())
+            layout->activate();
+        const QSize size = s->size().isEmpty() ? s->sizeHint() : s->size();
+        s->setGeometry(QRect(
+            QPoint((tileSize.width() - size.width()) / 2, (tileSize.height() - size.height()) / 2), size));
+    }
+    return tile;
+}
+
+std::unique_ptr<QWidget> sheet(std::vector<std::unique_ptr<QWidget>> cells, const SheetStyle& style) {
+    auto background = std::make_unique<SheetBackground>();
+    auto* row = new QHBoxLayout(background.get());
+    row->setContentsMargins(style.margin, style.margin, style.margin, style.margin);
+    row->setSpacing(style.spacing);
+    row->setSizeConstraint(QLayout::SetFixedSize);
+    for (auto& cell : cells)
+        row->addWidget(cell.release(), 0, style.alignment);
+    return background;
+}
+
+} // namespace Render
+
+namespace SampleStore {
+
+QString path(const QString& prefix, const QString& extension) {
+    return Paths::join(Paths::temporary(), prefix + Json::uuidText(QUuid::createUuid()) + extension);
+}
+
+void remove(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+} // namespace SampleStore

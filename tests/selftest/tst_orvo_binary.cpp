@@ -1,0 +1,218 @@
+#include "TestSupport.h"
+#include "platform/Defaults.h"
+#include "selftest/CommandLine.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the real program in folder, as a user without a display would.
+Run runOrvo(const QStringList& args, const QString& folder) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), args);
+    Run run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    return run;
+}
+
+QString defaultsFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Orvolane/orvo.defaults");
+}
+
+} // namespace
+
+class TestOrvoBinary : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void modesNotBuiltYet_data();
+    void modesNotBuiltYet();
+    void rendersTheCompanion_data();
+    void rendersTheCompanion();
+    void renderFailureGivesOne();
+    void companionsShowBothForms();
+    void samePictureEveryTime();
+    void startsTheApplication_data();
+    void startsTheApplication();
+    void startResetsTheTestKeys();
+};
+
+void TestOrvoBinary::initTestCase() {
+    TestSupport::requirePrivateHome();
+    QVERIFY(QFileInfo(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo")).isExecutable());
+}
+
+void TestOrvoBinary::modesNotBuiltYet_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("name");
+    for (const CommandSwitch& s : CommandLine::modeSwitches()) {
+        const QString name = QString::fromLatin1(s.name);
+        if (name == QLatin1String("--render-icon") || name == QLatin1String("--render-strip") ||
+            name == QLatin1String("--render-companions"))
+            continue;
+        QStringList args{name};
+        if (s.needsPath)
+            args << QStringLiteral("out.png");
+        QTest::newRow(s.name) << args << name;
+    }
+    QTest::newRow("render switch last, self-test earlier")
+        << QStringList{"--selftest", "--render-strip"} << QStringLiteral("--selftest");
+}
+
+void TestOrvoBinary::modesNotBuiltYet() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, name);
+    QTemporaryDir folder;
+    const Run run = runOrvo(args, folder.path());
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("orvo: %1 is not available yet\n").arg(name).toUtf8()), run.err);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+void TestOrvoBinary::rendersTheCompanion_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size");
+    // Eight 172-point frames with 6 between them and an 8-point margin; four
+    // rows of a 226-point figure over its caption.
+    const int stripWidth = 8 + 8 * 172 + 7 * 6 + 8;
+    QTest::newRow("icon") << QStringList{"--render-icon", "icon.png"} << "icon.png" << QSize(1024, 1024);
+    QTest::newRow("icon into a switch-named file")
+        << QStringList{"--render-icon", "--selftest"} << "--selftest" << QSize(1024, 1024);
+    QTest::newRow("icon before strip")
+        << QStringList{"--render-strip", "strip.png", "--render-icon", "icon.png"} << "icon.png"
+        << QSize(1024, 1024);
+    QTest::newRow("icon switch last: strip") << QStringList{"--render-strip", "strip.png", "--render-icon"}
+                                             << "strip.png" << QSize(stripWidth, -1);
+    QTest::newRow("companions at scale 2, after a self-test switch")
+        << QStringList{"--music-selftest", "--render-companions", "companions.png"} << "companions.png"
+        << QSize(2 * (18 + 182 + 182 + 18), 2 * (18 + 238 + 18));
+}
+
+void TestOrvoBinary::rendersTheCompanion() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    QTemporaryDir folder;
+    const Run run = runOrvo(args, folder.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{file});
+    QImageReader reader(folder.filePath(file));
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage image = reader.read();
+    QCOMPARE(image.width(), size.width());
+    if (size.height() > 0) {
+        QCOMPARE(image.height(), size.height());
+    } else {
+        const int row = 226 + 2; // the figure and the space above its caption
+        QVERIFY2(image.height() > 16 + 4 * (row + 10) + 18 && image.height() < 16 + 4 * (row + 24) + 18,
+                 qPrintable(QString::number(image.height())));
+    }
+}
+
+void TestOrvoBinary::renderFailureGivesOne() {
+    QTemporaryDir folder;
+    for (const char* mode : {"--render-icon", "--render-strip", "--render-companions"}) {
+        const Run run = runOrvo({mode, "missing/out.png"}, folder.path());
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY(QDir(folder.path()).isEmpty());
+    }
+    // An absolute path works from any folder.
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("pictures")));
+    QTemporaryDir elsewhere;
+    QCOMPARE(runOrvo({"--render-icon", folder.filePath(QStringLiteral("pictures/a.png"))}, elsewhere.path())
+                 .status,
+             0);
+    QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("pictures/a.png"))));
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
+}
+
+void TestOrvoBinary::companionsShowBothForms() {
+    QTemporaryDir folder;
+    QCOMPARE(runOrvo({"--render-companions", "c.png"}, folder.path()).status, 0);
+    const QImage image(folder.filePath(QStringLiteral("c.png")));
+    QCOMPARE(image.pixelColor(2, 2), QColor(0xD9, 0xD2, 0xC3));
+    const QColor spine = image.pixelColor(150, 300); // the book's spine in the first cell
+    QVERIFY2(spine.green() > spine.red() && spine.green() > spine.blue(), qPrintable(spine.name()));
+    const QColor orb = image.pixelColor(2 * (18 + 182 + 91), 2 * (18 + 139)); // the orb in the second
+    QVERIFY2(orb.blue() > orb.red() + 40 && orb.blue() > orb.green(), qPrintable(orb.name()));
+}
+
+void TestOrvoBinary::samePictureEveryTime() {
+    QTemporaryDir folder;
+    for (const char* mode : {"--render-icon", "--render-strip", "--render-companions"}) {
+        QCOMPARE(runOrvo({mode, "a.png"}, folder.path()).status, 0);
+        QCOMPARE(runOrvo({mode, "b.png"}, folder.path()).status, 0);
+        QFile a(folder.filePath(QStringLiteral("a.png"))), b(folder.filePath(QStringLiteral("b.png")));
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QVERIFY2(a.readAll() == b.readAll(), mode);
+    }
+}
+
+void TestOrvoBinary::startsTheApplication_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no arguments") << QStringList{};
+    QTest::newRow("render switch without a path") << QStringList{"--render-icon"};
+    QTest::newRow("unknown switches") << QStringList{"--help", "x.png"};
+}
+
+void TestOrvoBinary::startsTheApplication() {
+    QFETCH(QStringList, args);
+    QTemporaryDir folder;
+    const Run run = runOrvo(args, folder.path());
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.contains("orvo: the application is not available yet\n"), run.err);
+    QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+void TestOrvoBinary::startResetsTheTestKeys() {
+    const QStringList all = CommandLine::openingSelfTestKeys() + CommandLine::guiSelfTestKeys();
+    {
+        Defaults defaults(defaultsFile());
+        for (const QString& key : all)
+            defaults.setValue(key, 1.5);
+        defaults.setValue(QStringLiteral("soloMusic"), false);
+    }
+    QTemporaryDir folder;
+    QCOMPARE(runOrvo({"--opening-selftest", "--gui-selftest", folder.path()}, folder.path()).status, 0);
+    Defaults after(defaultsFile());
+    for (const QString& key : all)
+        QVERIFY2(!after.contains(key), qPrintable(key));
+    QCOMPARE(after.optionalBool(QStringLiteral("soloMusic")), std::optional<bool>(false));
+
+    // A mode ends the process before any key is touched.
+    after.setValue(QStringLiteral("ghostMode"), true);
+    QCOMPARE(runOrvo({"--gui-selftest", "--selftest"}, folder.path()).status, 1);
+    QCOMPARE(Defaults(defaultsFile()).optionalBool(QStringLiteral("ghostMode")), std::optional<bool>(true));
+}
+
+QTEST_GUILESS_MAIN(TestOrvoBinary)
+#include "tst_orvo_binary.moc"
