@@ -11,7 +11,8 @@ export HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" 
        XDG_CACHE_HOME="$dir/cache" TMPDIR="$dir/tmp"
 if [ -z "${ORVO_SESSION:-}" ]; then
     export QT_QPA_PLATFORM=offscreen
-    unset DISPLAY WAYLAND_DISPLAY
+    # No display, no session bus: nothing can reach the user's desktop or keyring.
+    unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS PULSE_SERVER
     if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -w "${XDG_RUNTIME_DIR}" ]; then
         mkdir -p -m 700 "$dir/run"
         export XDG_RUNTIME_DIR="$dir/run"
