@@ -12,13 +12,7 @@ using WaveStyle::textFont;
 namespace {
 
 PillButton::Look smallCapsule(const QColor& text, const QColor& fill) {
-    PillButton::Look look;
-    look.font = textFont(12.5, QFont::Bold);
-    look.textColor = text;
-    look.fill = fill;
-    look.padH = 12;
-    look.padV = 6;
-    return look;
+    return PillButton::capsuleLook(textFont(12.5, QFont::Bold), text, fill, 12, 6);
 }
 
 } // namespace
@@ -42,11 +36,8 @@ SaveOrBurn::SaveOrBurn(ResultChoice choice, std::function<void()> save, std::fun
     auto* buttons = new QHBoxLayout(m_buttons);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(10);
-    PillButton::Look saveLook;
-    saveLook.font = textFont(14, QFont::Bold);
-    saveLook.textColor = Color::oceanInk();
-    saveLook.fill = Color::devaCream();
-    saveLook.padV = 10;
+    PillButton::Look saveLook =
+        PillButton::capsuleLook(textFont(14, QFont::Bold), Color::oceanInk(), Color::devaCream(), 10, 10);
     saveLook.symbol = QStringLiteral("square.and.arrow.down.fill");
     saveLook.stretch = true;
     auto* saveButton = new PillButton(texts.saveLabel, saveLook, m_buttons);

@@ -17,9 +17,7 @@ QFont textFont(qreal size, QFont::Weight weight, Design design, qreal letterSpac
     case Design::serif:
         f.setFamilies({QStringLiteral("Noto Serif")});
         break;
-    case Design::monoDigits:
-        f.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans")});
-        break;
+    case Design::monoDigits: // Noto Sans digits are tabular already; its colon and comma stay narrow
     case Design::sans:
     case Design::rounded:
         f.setFamilies({QStringLiteral("Noto Sans")});
@@ -86,12 +84,21 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 
 } // namespace WaveStyle
 
-PillButton::PillButton(const QString& text, const Look& look, QWidget* parent)
+PlainButton::PlainButton(std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent)
-    , m_look(look) {
-    setText(text);
+    , m_action(std::move(action)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_action)
+            m_action();
+    });
+}
+
+PillButton::PillButton(const QString& text, const Look& look, QWidget* parent)
+    : PlainButton({}, parent)
+    , m_look(look) {
+    setText(text);
     setSizePolicy(look.stretch ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -100,6 +107,17 @@ void PillButton::setLook(const Look& look) {
     setSizePolicy(look.stretch ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     updateGeometry();
     update();
+}
+
+PillButton::Look PillButton::capsuleLook(const QFont& font, const QColor& text, const QColor& fill,
+                                         qreal padH, qreal padV) {
+    Look look;
+    look.font = font;
+    look.textColor = text;
+    look.fill = fill;
+    look.padH = padH;
+    look.padV = padV;
+    return look;
 }
 
 PillButton::Look PillButton::circleLook(const QString& symbol, qreal symbolPoints) {
@@ -207,7 +225,7 @@ SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const QFont
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
-    m_glyph = WaveStyle::label(Symbols::glyph(symbol), Symbols::font(font.pixelSize() * 1.15), color, this);
+    m_glyph = WaveStyle::label(Symbols::glyph(symbol), Symbols::font(font.pixelSize() * 1.3), color, this);
     m_text = WaveStyle::label(text, font, color, this);
     row->addWidget(m_glyph);
     row->addWidget(m_text, 1);

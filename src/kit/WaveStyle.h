@@ -6,10 +6,13 @@
 #include <QLabel>
 #include <QPainterPath>
 #include <QString>
+#include <functional>
 
 // Fonts, shapes and the chrome-less button that the wave screens share.
 namespace WaveStyle {
 
+// The rounded design is the sans family; monospaced digits are Noto Sans's own
+// tabular figures.
 enum class Design { sans, serif, rounded, monoDigits };
 
 // A font of `size` points; fractional sizes go to the nearest whole pixel.
@@ -27,9 +30,22 @@ void setTextColor(QWidget* widget, const QColor& color);
 
 } // namespace WaveStyle
 
-// A button without system chrome: an optional symbol and a text on a painted
-// capsule, circle or rounded rectangle. The whole shape takes the click.
-class PillButton : public QAbstractButton {
+// A button without system chrome or pressed highlight that runs an action on
+// each click; its subclasses paint it.
+class PlainButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit PlainButton(std::function<void()> action = {}, QWidget* parent = nullptr);
+    void setAction(std::function<void()> action) { m_action = std::move(action); }
+
+private:
+    std::function<void()> m_action;
+};
+
+// An optional symbol and a text on a painted capsule, circle or rounded
+// rectangle. The whole shape takes the click.
+class PillButton : public PlainButton {
     Q_OBJECT
 
 public:
@@ -66,6 +82,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // A text (and symbol) on a filled capsule.
+    static Look capsuleLook(const QFont& font, const QColor& text, const QColor& fill, qreal padH,
+                            qreal padV);
     // A round 28 × 28 button with one symbol, like the close and enlarge buttons.
     static Look circleLook(const QString& symbol, qreal symbolPoints);
 
