@@ -4,6 +4,7 @@
 #include "kit/CanvasPaths.h"
 #include "kit/FrameTicker.h"
 #include "kit/Palette.h"
+#include "kit/SolidLayer.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -63,31 +64,28 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
+    // The glow is the widest part.
+    SolidLayer layer(painter, QRectF(c.x() - 1.55 * r, c.y() - 1.55 * r, 3.1 * r, 3.1 * r));
 
     QPainterPath glow;
     glow.addEllipse(c, 1.55 * r, 1.55 * r);
-    painter.fillPath(glow, faded(Color::oceanLight(), 0.18 * a));
+    layer.fill(glow, faded(Color::oceanLight(), 0.18 * a));
 
-    const QPainterPath body = CanvasPaths::closed(AuraShape::ring(c, r, 0.1 * r, 6, 3, t));
+    const QPolygonF rim = AuraShape::ring(c, r, 0.1 * r, 6, 3, t);
+    const QPainterPath body = CanvasPaths::closed(rim);
     QRadialGradient water(c, 1.1 * r);
     water.setColorAt(0.0, faded(Color::oceanLight(), 0.9 * a));
     water.setColorAt(0.5, faded(Color::oceanMid(), 0.8 * a));
     water.setColorAt(1.0, faded(Color::oceanDeep(), 0.7 * a));
-    painter.fillPath(body, water);
+    layer.fill(body, water);
 
-    painter.save();
-    painter.setClipPath(body, Qt::IntersectClip);
-    painter.setPen(CanvasPaths::stroke(faded(Color::devaCream(), 0.6 * a), 1.6));
+    const QColor lines = faded(Color::devaCream(), 0.6 * a);
     for (int i = 0; i < 3; ++i)
-        painter.drawPath(CanvasPaths::open(AuraShape::waveLine(c, r, i, t)));
-    painter.restore();
+        layer.fill(CanvasPaths::strokeArea(AuraShape::waveLine(c, r, i, t), 1.6, false), lines, &body);
 
-    painter.setPen(CanvasPaths::stroke(faded(Color::devaCream(), 0.9 * a), 2.0));
-    painter.drawPath(body);
-
-    painter.setPen(CanvasPaths::stroke(faded(Color::devaCream(), 0.35 * a), 1.2));
-    painter.drawPath(CanvasPaths::closed(AuraShape::ring(c, 1.28 * r, 0.08 * r, 4, -2, t)));
+    layer.fill(CanvasPaths::strokeArea(rim, 2.0, true), faded(Color::devaCream(), 0.9 * a));
+    layer.fill(CanvasPaths::strokeArea(AuraShape::ring(c, 1.28 * r, 0.08 * r, 4, -2, t), 1.2, true),
+               faded(Color::devaCream(), 0.35 * a));
     painter.restore();
 }
 

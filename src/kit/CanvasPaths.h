@@ -15,6 +15,14 @@ QPainterPath open(const QPolygonF& points);
 
 QPen stroke(const QColor& color, double width);
 
+// The area a stroke of the given width covers along the lines through the
+// points, as a path to fill: butt caps at the ends of an open line, mitre
+// joins (bevelled past the usual limit of 10); closed joins the last point to
+// the first. The area that drawing closed(points) or open(points) with
+// stroke() covers, without the general stroker's cost (and without its pieces
+// overlapping at inner joins, which Qt then paints a shade too dark).
+QPainterPath strokeArea(const QPolygonF& points, double width, bool closed);
+
 // A colour at a scaled opacity, held inside the valid range.
 QColor faded(const QColor& color, double opacity);
 

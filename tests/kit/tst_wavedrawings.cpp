@@ -1,0 +1,309 @@
+#include "kit/WaveDrawings.h"
+
+#include "PinnedClock.h"
+#include "TestImages.h"
+#include "kit/AnimationTime.h"
+#include "kit/Palette.h"
+
+#include <QPainter>
+#include <QtTest>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+const QRectF target(50, 50, 300, 200);
+
+double distance(QPointF a, QPointF b) {
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+double angleOf(QPointF p, QPointF c) {
+    return std::atan2(p.y() - c.y(), p.x() - c.x());
+}
+
+QImage morph(double k, double t) {
+    QImage image = TestImages::transparent(QSize(400, 300));
+    QPainter painter(&image);
+    drawWaveMorph(painter, k, t, target);
+    return image;
+}
+
+QImage ocean(int layers, double T) {
+    QImage image = TestImages::transparent(QSize(300, 120));
+    QPainter painter(&image);
+    drawOceanWaves(painter, QSizeF(300, 120), T, Color::oceanAccent(), layers, 5, 1);
+    return image;
+}
+
+} // namespace
+
+class TestWaveDrawings : public QObject {
+    Q_OBJECT
+private slots:
+    void stages_data();
+    void stages();
+    void outlineSize_data();
+    void outlineSize();
+    void startsAsAPoint();
+    void roundStageWobblesAroundItsBlend();
+    void endsAsRippledRectangle_data();
+    void endsAsRippledRectangle();
+    void degenerateTargetStaysFinite_data();
+    void degenerateTargetStaysFinite();
+    void waveLines_data();
+    void waveLines();
+    void morphPixels_data();
+    void morphPixels();
+    void morphRimFadesOut();
+    void oceanLayerOutline_data();
+    void oceanLayerOutline();
+    void oceanOpacity_data();
+    void oceanOpacity();
+    void oceanPixels();
+    void oceanWidget();
+};
+
+void TestWaveDrawings::stages_data() {
+    QTest::addColumn<double>("k");
+    QTest::addColumn<double>("radiusShare"); // of 0.92 · half-diagonal
+    QTest::addColumn<double>("blend");
+    QTest::newRow("start") << 0.0 << 0.0 << 0.0;
+    QTest::newRow("half the round stage") << 0.3 << 0.875 << 0.0;
+    QTest::newRow("blend begins") << 0.4 << 1 - std::pow(1 / 3.0, 3) << 0.0;
+    QTest::newRow("round stage complete") << 0.6 << 1.0 << 7.0 / 27.0;
+    QTest::newRow("halfway to the rectangle") << 0.7 << 1.0 << 0.5;
+    QTest::newRow("end") << 1.0 << 1.0 << 1.0;
+    QTest::newRow("beyond the end") << 1.5 << 1.0 << 1.0;
+}
+
+void TestWaveDrawings::stages() {
+    QFETCH(double, k);
+    QFETCH(double, radiusShare);
+    QFETCH(double, blend);
+    const double full = 0.92 * std::hypot(150, 100);
+    QVERIFY(std::abs(WaveMorph::roundRadius(k, target) - radiusShare * full) < 1e-9);
+    QVERIFY(std::abs(WaveMorph::blend(k) - blend) < 1e-9);
+}
+
+void TestWaveDrawings::outlineSize_data() {
+    QTest::addColumn<double>("k");
+    QTest::addColumn<int>("points");
+    QTest::newRow("0") << 0.0 << 181;
+    QTest::newRow("0.5") << 0.5 << 181;
+    QTest::newRow("0.988, blend just below 0.999") << 0.988 << 181;
+    QTest::newRow("0.990, blend past 0.999") << 0.990 << 721;
+    QTest::newRow("1") << 1.0 << 721;
+}
+
+void TestWaveDrawings::outlineSize() {
+    QFETCH(double, k);
+    QFETCH(int, points);
+    const QPolygonF outline = WaveMorph::outline(k, 2.3, target);
+    QCOMPARE(outline.size(), points);
+    QVERIFY(distance(outline.first(), outline.last()) < 1e-9);
+}
+
+void TestWaveDrawings::startsAsAPoint() {
+    for (const QPointF& p : WaveMorph::outline(0, 4.2, target))
+        QCOMPARE(p, target.center());
+    QVERIFY(TestImages::isBlank(morph(0, 4.2)));
+}
+
+void TestWaveDrawings::roundStageWobblesAroundItsBlend() {
+    // At k = 0.6 the round stage is full size and a quarter bent to the box.
+    const double k = 0.6, t = 1.1;
+    const double R = WaveMorph::roundRadius(k, target);
+    const double m = WaveMorph::blend(k);
+    const double A = (1 - m) * std::min(0.07 * R, 16.0);
+    double worst = 0;
+    for (const QPointF& p : WaveMorph::outline(k, t, target)) {
+        const double theta = angleOf(p, target.center());
+        const double base = R + m * (WaveMorph::rectRadius(theta, 150, 100) - R);
+        worst = std::max(worst, std::abs(distance(p, target.center()) - base));
+    }
+    QVERIFY(worst <= 1.6 * A + 1e-9);
+    QVERIFY(worst > 0.8 * A);
+}
+
+void TestWaveDrawings::endsAsRippledRectangle_data() {
+    QTest::addColumn<double>("t");
+    QTest::newRow("t 0") << 0.0;
+    QTest::newRow("t 3.7") << 3.7;
+}
+
+void TestWaveDrawings::endsAsRippledRectangle() {
+    QFETCH(double, t);
+    double worst = 0;
+    for (const QPointF& p : WaveMorph::outline(1, t, target)) {
+        const double theta = angleOf(p, target.center());
+        worst =
+            std::max(worst, std::abs(distance(p, target.center()) - WaveMorph::rectRadius(theta, 150, 100)));
+    }
+    QVERIFY(worst <= 5.5 + 1e-9);
+    QVERIFY(worst > 4.5);
+}
+
+void TestWaveDrawings::degenerateTargetStaysFinite_data() {
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<double>("k");
+    QTest::newRow("no width") << QRectF(100, 50, 0, 120) << 0.7;
+    QTest::newRow("no height") << QRectF(30, 80, 200, 0) << 1.0;
+    QTest::newRow("a point") << QRectF(60, 60, 0, 0) << 1.0;
+}
+
+void TestWaveDrawings::degenerateTargetStaysFinite() {
+    QFETCH(QRectF, rect);
+    QFETCH(double, k);
+    for (const QPointF& p : WaveMorph::outline(k, 0.4, rect))
+        QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()));
+    QImage image = TestImages::transparent(QSize(300, 200));
+    QPainter painter(&image);
+    drawWaveMorph(painter, k, 0.4, rect);
+}
+
+void TestWaveDrawings::waveLines_data() {
+    QTest::addColumn<int>("j");
+    QTest::addColumn<double>("m");
+    QTest::addColumn<double>("amplitude");
+    QTest::addColumn<double>("opacity");
+    QTest::newRow("first, round") << 0 << 0.0 << 9.0 << 0.32;
+    QTest::newRow("fourth, half bent") << 3 << 0.5 << 6.3 << 0.23;
+    QTest::newRow("last, rectangle") << 6 << 1.0 << 3.6 << 0.14;
+}
+
+void TestWaveDrawings::waveLines() {
+    QFETCH(int, j);
+    QFETCH(double, m);
+    QFETCH(double, amplitude);
+    QFETCH(double, opacity);
+    const QPolygonF line = WaveMorph::line(j, m, 0.8, target);
+    // From x = −250 to the last 8-point step not beyond 650.
+    QCOMPARE(line.size(), 113);
+    QCOMPARE(line.first().x(), -250.0);
+    QCOMPARE(line.last().x(), 646.0);
+    const double y = 50 + (0.2 + 0.11 * j) * 200;
+    double highest = 0;
+    for (const QPointF& p : line)
+        highest = std::max(highest, std::abs(p.y() - y));
+    QVERIFY(highest <= amplitude + 1e-9 && highest > 0.99 * amplitude);
+    QVERIFY(std::abs(WaveMorph::lineOpacity(j) - opacity) < 1e-9);
+}
+
+void TestWaveDrawings::morphPixels_data() {
+    QTest::addColumn<double>("k");
+    QTest::addColumn<QPoint>("where");
+    QTest::addColumn<QColor>("expected");
+    const auto between = [](double share) {
+        const QColor a = Color::oceanMid(), b = Color::oceanDeep();
+        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * share,
+                                a.greenF() + (b.greenF() - a.greenF()) * share,
+                                a.blueF() + (b.blueF() - a.blueF()) * share);
+    };
+    // Water runs from oceanMid at the target's top to oceanDeep at its bottom.
+    QTest::newRow("k 1, near the top") << 1.0 << QPoint(200, 60) << between(10.5 / 200);
+    QTest::newRow("k 1, near the bottom") << 1.0 << QPoint(200, 240) << between(190.5 / 200);
+    QTest::newRow("k 1, above the target") << 1.0 << QPoint(200, 40) << QColor(0, 0, 0, 0);
+    QTest::newRow("k 1, left of the target") << 1.0 << QPoint(40, 150) << QColor(0, 0, 0, 0);
+    QTest::newRow("k 0.5, past the sides") << 0.5 << QPoint(10, 150) << QColor(0, 0, 0, 0);
+    QTest::newRow("k 0.5, near the top") << 0.5 << QPoint(200, 60) << between(10.5 / 200);
+}
+
+void TestWaveDrawings::morphPixels() {
+    QFETCH(double, k);
+    QFETCH(QPoint, where);
+    QFETCH(QColor, expected);
+    const QColor got = morph(k, 0).pixelColor(where);
+    QVERIFY2(TestImages::near(got, expected, 6), qPrintable(TestImages::describe(got, expected)));
+}
+
+void TestWaveDrawings::morphRimFadesOut() {
+    // Just outside the outline's rightmost point the rim is cream while the
+    // shape is round, and nothing once it is a rectangle.
+    const auto outside = [](double k) {
+        const QPointF p = WaveMorph::outline(k, 0, target).first();
+        return morph(k, 0).pixelColor(QPoint(int(std::floor(p.x() + 0.5)), int(std::floor(p.y())) - 1));
+    };
+    const QColor round = outside(0.5);
+    QVERIFY2(round.alpha() > 80 && round.red() > 200, qPrintable(round.name(QColor::HexArgb)));
+    QCOMPARE(outside(1).alpha(), 0);
+}
+
+void TestWaveDrawings::oceanLayerOutline_data() {
+    QTest::addColumn<int>("layer");
+    QTest::addColumn<double>("baseline");
+    QTest::newRow("first") << 0 << 0.3 * 120;
+    QTest::newRow("third") << 2 << 0.78 * 120;
+    QTest::newRow("fourth, below the bottom") << 3 << 1.02 * 120;
+}
+
+void TestWaveDrawings::oceanLayerOutline() {
+    QFETCH(int, layer);
+    QFETCH(double, baseline);
+    const double T = 37.5, amplitude = 5, speed = 1.3;
+    const QPolygonF outline = OceanWaveLayers::layer(layer, QSizeF(300, 120), T, amplitude, speed);
+    QCOMPARE(outline.size(), 63);
+    QCOMPARE(outline.first(), QPointF(0, 120));
+    QCOMPARE(outline.last(), QPointF(300, 120));
+    const double phase = 1.7 * layer + T * speed * (1.1 + 0.35 * layer);
+    QVERIFY(std::abs(outline[1].y() - (baseline + amplitude * std::sin(phase))) < 1e-9);
+    QCOMPARE(outline[1].x(), 0.0);
+    QCOMPARE(outline[61].x(), 300.0);
+    // 60 points at x = j · W / 60 on 1.4 wavelengths across the width.
+    for (int j = 1; j <= 60; ++j) {
+        const double x = outline[j + 1].x();
+        QCOMPARE(x, j * 5.0);
+        const double y = baseline + amplitude * std::sin(phase + 2 * std::numbers::pi * 1.4 * x / 300);
+        QVERIFY(std::abs(outline[j + 1].y() - y) < 1e-9);
+    }
+}
+
+void TestWaveDrawings::oceanOpacity_data() {
+    QTest::addColumn<int>("layer");
+    QTest::addColumn<double>("opacity");
+    QTest::newRow("0") << 0 << 0.16;
+    QTest::newRow("1") << 1 << 0.28;
+    QTest::newRow("2") << 2 << 0.40;
+    QTest::newRow("eighth") << 7 << 1.0;
+    QTest::newRow("tenth") << 9 << 1.0;
+}
+
+void TestWaveDrawings::oceanOpacity() {
+    QFETCH(int, layer);
+    QFETCH(double, opacity);
+    QVERIFY(std::abs(OceanWaveLayers::opacity(layer) - opacity) < 1e-9);
+}
+
+void TestWaveDrawings::oceanPixels() {
+    QVERIFY(TestImages::isBlank(ocean(0, 12)));
+    const QImage three = ocean(3, 12);
+    // Above the highest crest nothing; at the bottom the three layers over one another.
+    QCOMPARE(three.pixelColor(150, 20).alpha(), 0);
+    const QColor bottom = three.pixelColor(150, 119);
+    const double cover = 1 - (1 - 0.16) * (1 - 0.28) * (1 - 0.40);
+    QColor expected = Color::oceanAccent();
+    expected.setAlphaF(float(cover));
+    QVERIFY2(TestImages::near(bottom, expected, 6, 3), qPrintable(TestImages::describe(bottom, expected)));
+}
+
+void TestWaveDrawings::oceanWidget() {
+    PinnedClock pinned(AnimationTime::referenceDate().addSecs(98765).addMSecs(400));
+    OceanWaves waves;
+    QCOMPARE(waves.color(), Color::oceanAccent());
+    QCOMPARE(waves.layers(), 3);
+    QCOMPARE(waves.amplitude(), 5.0);
+    QCOMPARE(waves.speed(), 1.0);
+    waves.resize(300, 120);
+    QImage shown = TestImages::transparent(waves.size());
+    waves.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    QCOMPARE(shown, ocean(3, std::fmod(98765.4, 10000.0)));
+
+    QVERIFY(!waves.isAnimating());
+    waves.show();
+    QVERIFY(waves.isAnimating());
+    waves.hide();
+    QVERIFY(!waves.isAnimating());
+}
+
+QTEST_MAIN(TestWaveDrawings)
+#include "tst_wavedrawings.moc"
