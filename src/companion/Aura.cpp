@@ -1,0 +1,142 @@
+#include "companion/Aura.h"
+
+#include "kit/AnimationTime.h"
+#include "kit/CanvasPaths.h"
+#include "kit/FrameTicker.h"
+#include "kit/Palette.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace AuraShape {
+
+int ringSegments(double R) {
+    const double n = std::floor(2.5 * R);
+    return std::isfinite(n) && n > 96 ? static_cast<int>(n) : 96;
+}
+
+QPolygonF ring(const QPointF& c, double R, double A, double k, double s, double t) {
+    const int n = ringSegments(R);
+    QPolygonF points;
+    points.reserve(n + 1);
+    for (int i = 0; i <= n; ++i) {
+        const double theta = 2.0 * std::numbers::pi * i / n;
+        const double rho = R + A * std::sin(s * t + k * theta);
+        points.append(QPointF(c.x() + rho * std::cos(theta), c.y() + rho * std::sin(theta)));
+    }
+    return points;
+}
+
+QPolygonF waveLine(const QPointF& c, double r, int i, double t) {
+    QPolygonF points;
+    if (!(r > 0) || !std::isfinite(r))
+        return points;
+    const double y = c.y() - 0.35 * r + i * 0.35 * r;
+    const double phase = (2.2 + 0.5 * i) * t;
+    const double start = c.x() - 1.2 * r;
+    const double end = c.x() + 1.2 * r;
+    for (int step = 0;; ++step) {
+        const double x = start + 3.0 * step;
+        if (!(x <= end))
+            break;
+        // The phase follows the canvas x, not the distance from the centre.
+        points.append(QPointF(x, y + 0.08 * r * std::sin(phase + x / (0.35 * r))));
+    }
+    return points;
+}
+
+QPointF center(const QSizeF& size, double verticalOffset, double floatAmplitude, double t) {
+    return QPointF(size.width() / 2.0,
+                   size.height() / 2.0 + verticalOffset + floatAmplitude * std::sin(1.5 * t));
+}
+
+} // namespace AuraShape
+
+void drawAura(QPainter& painter, const QPointF& c, double r, double t, double alpha) {
+    if (!(r > 0) || !std::isfinite(r) || !std::isfinite(c.x()) || !std::isfinite(c.y()))
+        return;
+    const double a = std::clamp(alpha, 0.0, 1.0);
+    using CanvasPaths::faded;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+
+    QPainterPath glow;
+    glow.addEllipse(c, 1.55 * r, 1.55 * r);
+    painter.fillPath(glow, faded(Color::oceanLight(), 0.18 * a));
+
+    const QPainterPath body = CanvasPaths::closed(AuraShape::ring(c, r, 0.1 * r, 6, 3, t));
+    QRadialGradient water(c, 1.1 * r);
+    water.setColorAt(0.0, faded(Color::oceanLight(), 0.9 * a));
+    water.setColorAt(0.5, faded(Color::oceanMid(), 0.8 * a));
+    water.setColorAt(1.0, faded(Color::oceanDeep(), 0.7 * a));
+    painter.fillPath(body, water);
+
+    painter.save();
+    painter.setClipPath(body, Qt::IntersectClip);
+    painter.setPen(CanvasPaths::stroke(faded(Color::devaCream(), 0.6 * a), 1.6));
+    for (int i = 0; i < 3; ++i)
+        painter.drawPath(CanvasPaths::open(AuraShape::waveLine(c, r, i, t)));
+    painter.restore();
+
+    painter.setPen(CanvasPaths::stroke(faded(Color::devaCream(), 0.9 * a), 2.0));
+    painter.drawPath(body);
+
+    painter.setPen(CanvasPaths::stroke(faded(Color::devaCream(), 0.35 * a), 1.2));
+    painter.drawPath(CanvasPaths::closed(AuraShape::ring(c, 1.28 * r, 0.08 * r, 4, -2, t)));
+    painter.restore();
+}
+
+AuraCanvas::AuraCanvas(double radius, bool reduceMotion, double verticalOffset, double floatAmplitude,
+                       QWidget* parent)
+    : QWidget(parent)
+    , m_radius(radius)
+    , m_reduceMotion(reduceMotion)
+    , m_verticalOffset(verticalOffset)
+    , m_floatAmplitude(floatAmplitude)
+    , m_ticker(new FrameTicker(this, 1.0 / 30.0)) {
+    m_ticker->setPaused(reduceMotion);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void AuraCanvas::setRadius(double radius) {
+    m_radius = radius;
+    update();
+}
+
+void AuraCanvas::setReduceMotion(bool reduceMotion) {
+    m_reduceMotion = reduceMotion;
+    m_ticker->setPaused(reduceMotion);
+    update();
+}
+
+void AuraCanvas::setVerticalOffset(double offset) {
+    m_verticalOffset = offset;
+    update();
+}
+
+void AuraCanvas::setFloatAmplitude(double amplitude) {
+    m_floatAmplitude = amplitude;
+    update();
+}
+
+bool AuraCanvas::isAnimating() const {
+    return m_ticker->isRunning();
+}
+
+double AuraCanvas::frameTime() const {
+    return m_reduceMotion ? 0.0 : AnimationTime::now();
+}
+
+void AuraCanvas::paintFrame(QPainter& painter, double t) const {
+    drawAura(painter, AuraShape::center(size(), m_verticalOffset, m_floatAmplitude, t), m_radius, t, 1.0);
+}
+
+void AuraCanvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintFrame(painter, frameTime());
+}
