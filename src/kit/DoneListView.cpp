@@ -205,10 +205,10 @@ DoneListView::DoneListView(DoneLog* log, std::function<void()> back, std::functi
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(8);
     top->addWidget(new BackButton(m_back), 0, Qt::AlignVCenter);
     top->addStretch(1);
     top->addWidget(new ExpandButton, 0, Qt::AlignVCenter);
-    top->addSpacing(2);
     auto* closeButton = new PillButton(QString(), PillButton::circleLook(QStringLiteral("xmark"), 12));
     closeButton->setObjectName(QStringLiteral("close"));
     closeButton->setToolTip(QStringLiteral("Zamknij"));
