@@ -78,6 +78,26 @@ QSize HoverCard::minimumSizeHint() const {
     return {240, heightForWidth(420)};
 }
 
+int HoverCard::heightForWidth(int width) const {
+    return int(std::ceil(cardHeight(width - 2 * bleedH))) + 2 * bleedV;
+}
+
+void HoverCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QSizeF card(width() - 2 * bleedH, height() - 2 * bleedV);
+    const qreal scale = 1 + 0.015 * m_light;
+    p.translate(width() / 2.0, height() / 2.0);
+    p.scale(scale, scale);
+    p.translate(-card.width() / 2, -card.height() / 2);
+    paintCard(p, card);
+}
+
+bool HoverCard::hitButton(const QPoint& pos) const {
+    return rect().adjusted(bleedH, bleedV, -bleedH, -bleedV).contains(pos);
+}
+
 void HoverCard::setHover(bool hover) {
     hover = hover && canHover() && isEnabled();
     if (hover == m_hover)
@@ -132,17 +152,14 @@ qreal DevaOptionCard::textWidth(qreal width) const {
     return width - 2 * padH - 44 - 3 * gap - trailing;
 }
 
-int DevaOptionCard::heightForWidth(int width) const {
+qreal DevaOptionCard::cardHeight(qreal width) const {
     const qreal text = QFontMetricsF(optionTitleFont()).height() + 3 +
                        wrappedHeight(optionSubtitleFont(), subtitle(m_option), textWidth(width));
-    return int(std::ceil(2 * padV + std::max<qreal>(44, text)));
+    return 2 * padV + std::max<qreal>(44, text);
 }
 
-void DevaOptionCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF r(rect());
+void DevaOptionCard::paintCard(QPainter& p, const QSizeF& size) {
+    const QRectF r(QPointF(0, 0), size);
     const qreal lit = light();
     const QPainterPath shape = cardShape(r, 1);
     p.fillPath(shape, Color::white(0.13 + (0.24 - 0.13) * lit));
@@ -216,16 +233,13 @@ WinsCard::WinsCard(const WinsCardValues& values, std::function<void()> action, Q
     setToolTip(QStringLiteral("Lista dokończonych zadań z czasem"));
 }
 
-int WinsCard::heightForWidth(int) const {
+qreal WinsCard::cardHeight(qreal) const {
     const qreal text = QFontMetricsF(winsTitleFont()).height() + 3 + QFontMetricsF(winsLineFont()).height();
-    return int(std::ceil(2 * padV + std::max(winsBadgeFrame, text)));
+    return 2 * padV + std::max(winsBadgeFrame, text);
 }
 
-void WinsCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF r(rect());
+void WinsCard::paintCard(QPainter& p, const QSizeF& size) {
+    const QRectF r(QPointF(0, 0), size);
     const qreal lit = light();
     const QPainterPath shape = cardShape(r, 1.2);
     QLinearGradient fill(r.left(), 0, r.right(), 0);
@@ -256,15 +270,30 @@ void WinsCard::paintEvent(QPaintEvent*) {
     drawChevron(p, r.width() - padH, midY, Color::withOpacity(Color::winGold(), 0.9));
 }
 
+namespace {
+
+// The column is padded 28 points, less the cards' hover room; everything but
+// the cards is indented by that room again.
+QHBoxLayout* indented() {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(HoverCard::bleedH, 0, HoverCard::bleedH, 0);
+    return row;
+}
+
+} // namespace
+
 WhatsUpView::WhatsUpView(WhatsUpFields fields, QWidget* parent)
     : QWidget(parent)
     , m_fields(std::move(fields)) {
+    using Bleed = HoverCard;
+    const bool winsCard = bool(m_fields.showDone);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(28, 28, 28, 28);
+    column->setContentsMargins(28 - Bleed::bleedH, 28, 28 - Bleed::bleedH,
+                               winsCard ? 28 - Bleed::bleedV : 28);
     column->setSpacing(0);
 
-    auto* top = new QHBoxLayout;
+    auto* top = indented();
     top->setSpacing(8);
     top->addWidget(new BackButton(m_fields.back), 0, Qt::AlignVCenter);
     auto* stateLabel = new SymbolLabel(QStringLiteral("water.waves"), QStringLiteral("STAN DEVA"),
@@ -299,18 +328,23 @@ WhatsUpView::WhatsUpView(WhatsUpFields fields, QWidget* parent)
             if (m_fields.changeState)
                 m_fields.changeState();
         });
-        column->addWidget(pill, 0, Qt::AlignLeft);
+        auto* row = indented();
+        row->addWidget(pill);
+        row->addStretch(1);
+        column->addLayout(row);
         column->addSpacing(12);
     }
 
     auto* heading = WaveStyle::label(QStringLiteral("Co wybierasz?"),
                                      textFont(34, QFont::Bold, Design::serif), Qt::white);
     heading->setObjectName(QStringLiteral("heading"));
-    column->addWidget(heading);
-    column->addSpacing(18);
+    auto* headingRow = indented();
+    headingRow->addWidget(heading);
+    column->addLayout(headingRow);
+    column->addSpacing(18 - Bleed::bleedV);
 
     auto* options = new QVBoxLayout;
-    options->setSpacing(10);
+    options->setSpacing(10 - 2 * Bleed::bleedV);
     for (DevaOption option : DevaOptions::visible) {
         auto* card = new DevaOptionCard(option, false, [this, option] {
             if (m_fields.choose)
@@ -321,9 +355,9 @@ WhatsUpView::WhatsUpView(WhatsUpFields fields, QWidget* parent)
     }
     column->addLayout(options);
 
-    column->addSpacerItem(new QSpacerItem(0, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
-
-    if (m_fields.showDone) {
+    column->addSpacerItem(new QSpacerItem(0, 20 - (winsCard ? 2 : 1) * Bleed::bleedV, QSizePolicy::Minimum,
+                                          QSizePolicy::Expanding));
+    if (winsCard) {
         m_winsCard = new WinsCard(WinsCardValues::from(m_fields.wins, m_fields.doneCount), [this] {
             if (m_fields.showDone)
                 m_fields.showDone();

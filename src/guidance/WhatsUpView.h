@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
 class QVariantAnimation;
 
 // What the panel is built from; a caller may give only choose and close.
@@ -29,8 +30,14 @@ class HoverCard : public PlainButton {
 public:
     explicit HoverCard(std::function<void()> action, QWidget* parent = nullptr);
 
+    // Room around the card for its growth under the pointer; the panel's
+    // layout takes it back, so cards line up with the column.
+    static constexpr int bleedH = 7;
+    static constexpr int bleedV = 2;
+
     bool hovered() const { return m_hover; }
     bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const final;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -38,6 +45,11 @@ protected:
     // 0 at rest, 1 fully lit.
     qreal light() const { return m_light; }
     virtual bool canHover() const { return true; }
+    virtual qreal cardHeight(qreal width) const = 0;
+    // Paints the card into (0, 0, size); the hover growth is already applied.
+    virtual void paintCard(QPainter& painter, const QSizeF& size) = 0;
+    void paintEvent(QPaintEvent* event) final;
+    bool hitButton(const QPoint& pos) const override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -60,11 +72,11 @@ public:
 
     DevaOption option() const { return m_option; }
     bool soon() const { return m_soon; }
-    int heightForWidth(int width) const override;
 
 protected:
     bool canHover() const override { return !m_soon; }
-    void paintEvent(QPaintEvent* event) override;
+    qreal cardHeight(qreal width) const override;
+    void paintCard(QPainter& painter, const QSizeF& size) override;
 
 private:
     qreal textWidth(qreal width) const;
@@ -81,10 +93,10 @@ public:
     WinsCard(const WinsCardValues& values, std::function<void()> action, QWidget* parent = nullptr);
 
     QString line() const { return m_line; }
-    int heightForWidth(int width) const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    qreal cardHeight(qreal width) const override;
+    void paintCard(QPainter& painter, const QSizeF& size) override;
 
 private:
     QString m_line;
