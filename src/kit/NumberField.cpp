@@ -57,8 +57,7 @@ QString NumberField::format(double value, bool decimal) {
         const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
         const int decimals = std::max(0, 5 - exponent);
         if (decimals > 0) {
-            std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-            QString text = QString::fromLatin1(buf);
+            QString text = QString::number(value, 'f', decimals);
             while (text.endsWith(QLatin1Char('0')))
                 text.chop(1);
             if (text.endsWith(QLatin1Char('.')))

@@ -121,6 +121,7 @@ void TestNumberField::format_data() {
     QTest::newRow("trailing zeros dropped") << true << 0.25 << "0,25";
     QTest::newRow("small value in fixed notation") << true << 1e-05 << "0,00001";
     QTest::newRow("small value, six digits") << true << 0.000123456 << "0,000123456";
+    QTest::newRow("tiny value") << true << 1.5e-7 << "0,00000015";
     QTest::newRow("rounding carries into the integer") << true << 9.9999996 << "10";
     QTest::newRow("six integer digits, fraction dropped") << true << 123456.7 << "123457";
     QTest::newRow("seven integer digits keep them all") << true << 1234567.5 << "1234568";
