@@ -243,21 +243,28 @@ void fillTranslucentRect(QPainter& p, const QRectF& r, const QColor& c) {
 void drawFace(QPainter& p, const MascotPose& pose, double t) {
     drawBookTitle(p, {76, 92}, 9.5);
 
+    // The two eyes and the two cheeks never overlap, so each colour is one fill.
     const bool blinking = std::fmod(t, 4.3) > 4.16;
-    for (double ex : {62.0, 88.0}) {
-        if (blinking) {
+    if (blinking) {
+        for (double ex : {62.0, 88.0})
             strokeQuad(p, {ex - 5, 58}, {ex, 62}, {ex + 5, 58}, 2.2, Color::devaCream());
-            continue;
+    } else {
+        QPainterPath whites, pupils, highlights;
+        for (double ex : {62.0, 88.0}) {
+            whites.addEllipse(QRectF(ex - 6, 51, 12, 14));
+            const QRectF pupil(ex - 3.3 + pose.look.x(), 55.5 + pose.look.y(), 6.6, 6.6);
+            pupils.addEllipse(pupil);
+            highlights.addEllipse(QRectF(pupil.x() + 1.9, pupil.y() + 0.9, 2, 2));
         }
-        fillEllipse(p, {ex - 6, 51, 12, 14}, Color::devaCream());
-        const QRectF pupil(ex - 3.3 + pose.look.x(), 55.5 + pose.look.y(), 6.6, 6.6);
-        fillEllipse(p, pupil, ink());
-        fillEllipse(p, {pupil.x() + 1.9, pupil.y() + 0.9, 2, 2}, Qt::white);
+        p.fillPath(whites, Color::devaCream());
+        p.fillPath(pupils, ink());
+        p.fillPath(highlights, Qt::white);
     }
 
-    const QColor cheek = over(Color::devaGreen(), Color::devaWarm(), 0.55);
-    fillEllipse(p, {49.5, 67, 9, 5}, cheek);
-    fillEllipse(p, {91.5, 67, 9, 5}, cheek);
+    QPainterPath cheeks;
+    cheeks.addEllipse(QRectF(49.5, 67, 9, 5));
+    cheeks.addEllipse(QRectF(91.5, 67, 9, 5));
+    p.fillPath(cheeks, over(Color::devaGreen(), Color::devaWarm(), 0.55));
 
     strokeQuad(p, {67, 72}, {75, 80}, {83, 72}, 2.4, Color::devaCream());
 }
