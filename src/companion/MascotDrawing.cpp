@@ -2,8 +2,9 @@
 
 #include "kit/Palette.h"
 
-#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -17,7 +18,50 @@ QColor ink(double opacity = 1) {
     return Color::withOpacity(Color::devaInk(), opacity);
 }
 
-// Strokes default to butt caps and mitre joins with a limit of 10.
+// Qt 6.4's raster engine hands every blended fill of 96 spans or more to its
+// thread pool and waits, some 30 us a call at the companion's size: most of a
+// frame. Source mode draws an opaque colour with the same pixels as SourceOver
+// on its own thread, so the figure's opaque parts use it whenever the caller
+// paints plainly (full opacity, SourceOver); translucent parts switch back.
+class OpaqueFills {
+public:
+    explicit OpaqueFills(QPainter& p)
+        : m_p(p)
+        , m_on(p.opacity() >= 1 && p.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        if (m_on)
+            m_p.setCompositionMode(QPainter::CompositionMode_Source);
+    }
+    ~OpaqueFills() {
+        if (m_on)
+            m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    OpaqueFills(const OpaqueFills&) = delete;
+    OpaqueFills& operator=(const OpaqueFills&) = delete;
+
+    // Runs a drawing with translucent colours in the caller's blending.
+    template <class F> void blended(F draw) {
+        if (m_on)
+            m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        draw();
+        if (m_on)
+            m_p.setCompositionMode(QPainter::CompositionMode_Source);
+    }
+
+private:
+    QPainter& m_p;
+    bool m_on;
+};
+
+// A translucent colour laid over an opaque part of the figure, as the one
+// opaque colour it gives there, so that it can be drawn in Source mode.
+QColor over(const QColor& ground, const QColor& c, double opacity) {
+    auto mix = [&](float g, float v) { return g + (v - g) * float(opacity); };
+    QColor r;
+    r.setRgbF(mix(ground.redF(), c.redF()), mix(ground.greenF(), c.greenF()), mix(ground.blueF(), c.blueF()));
+    return r;
+}
+
+// Lines default to butt caps and mitre joins with a limit of 10.
 QPen pen(const QColor& c, double width, Qt::PenCapStyle cap = Qt::FlatCap,
          Qt::PenJoinStyle join = Qt::MiterJoin) {
     QPen pen(c, width, Qt::SolidLine, cap, join);
@@ -25,15 +69,111 @@ QPen pen(const QColor& c, double width, Qt::PenCapStyle cap = Qt::FlatCap,
     return pen;
 }
 
-void strokeQuad(QPainter& p, QPointF from, QPointF control, QPointF to, const QPen& style) {
-    QPainterPath path(from);
-    path.quadTo(control, to);
-    p.strokePath(path, style);
+// Qt's stroker is three times slower to rasterise than a fill of the same
+// outline, so the figure's curves and outlines are filled: an open line as
+// the polygon around it, a closed outline as a ring of ink under the fill.
+class StrokeOutline {
+public:
+    StrokeOutline(const QPainter& p, double width)
+        : m_half(width / 2) {
+        const QTransform& m = p.transform();
+        m_scale = std::sqrt(std::abs(m.m11() * m.m22() - m.m12() * m.m21()));
+        m_capSteps = std::clamp(int(std::ceil(m_half * m_scale * 1.6)), 3, 16);
+    }
+
+    // How many straight pieces a curve of this length needs on the device.
+    int pieces(double length) const { return std::clamp(int(std::ceil(length * m_scale / 4)), 4, 48); }
+
+    // One point of the line with its unit tangent; points come in order.
+    void add(QPointF at, QPointF tangent, double miter = 1) {
+        if (m_count >= maxPoints)
+            return;
+        m_at[m_count] = at;
+        m_tangent[m_count] = tangent;
+        m_miter[m_count] = miter;
+        ++m_count;
+    }
+
+    void fill(QPainter& p, const QColor& c, bool roundCaps) {
+        if (m_count < 2)
+            return;
+        QPointF out[2 * maxPoints + 2 * 17];
+        int n = 0;
+        auto side = [&](int i, double sign) {
+            const QPointF normal(-m_tangent[i].y(), m_tangent[i].x());
+            out[n++] = m_at[i] + normal * (sign * m_half * m_miter[i]);
+        };
+        auto cap = [&](int i, double sign) {
+            const QPointF d = m_tangent[i] * sign, normal(-d.y(), d.x());
+            for (int k = 1; k < m_capSteps; ++k) {
+                const double a = std::numbers::pi * k / m_capSteps;
+                out[n++] = m_at[i] + (normal * std::cos(a) + d * std::sin(a)) * m_half;
+            }
+        };
+        for (int i = 0; i < m_count; ++i)
+            side(i, 1);
+        if (roundCaps)
+            cap(m_count - 1, 1);
+        for (int i = m_count - 1; i >= 0; --i)
+            side(i, -1);
+        if (roundCaps)
+            cap(0, -1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPolygon(out, n, Qt::WindingFill);
+    }
+
+private:
+    static constexpr int maxPoints = 49;
+    double m_half;
+    double m_scale = 1;
+    int m_capSteps = 8;
+    int m_count = 0;
+    QPointF m_at[maxPoints];
+    QPointF m_tangent[maxPoints];
+    double m_miter[maxPoints];
+};
+
+QPointF unit(QPointF v, QPointF fallback) {
+    const double len = std::hypot(v.x(), v.y());
+    return len > 1e-9 ? v / len : fallback;
 }
 
-void fillAndStroke(QPainter& p, const QPainterPath& path, const QColor& fill, const QPen& outline) {
-    p.fillPath(path, fill);
-    p.strokePath(path, outline);
+// A quadratic curve stroked with butt or round caps.
+void strokeQuad(QPainter& p, QPointF a, QPointF c, QPointF b, double width, const QColor& colour,
+                bool roundCaps = true) {
+    StrokeOutline line(p, width);
+    const QPointF chord = unit(b - a, {1, 0});
+    const double length = std::hypot(c.x() - a.x(), c.y() - a.y()) + std::hypot(b.x() - c.x(), b.y() - c.y());
+    const int n = line.pieces(length);
+    for (int i = 0; i <= n; ++i) {
+        const double t = double(i) / n, u = 1 - t;
+        const QPointF at = a * (u * u) + c * (2 * t * u) + b * (t * t);
+        line.add(at, unit((c - a) * u + (b - c) * t, chord));
+    }
+    line.fill(p, colour, roundCaps);
+}
+
+// A polyline stroked with mitre joins (all of its turns are gentle) and round caps.
+void strokePolyline(QPainter& p, const QPointF* pts, int count, double width, const QColor& colour) {
+    StrokeOutline line(p, width);
+    QPointF previous = unit(pts[1] - pts[0], {1, 0});
+    for (int i = 0; i < count; ++i) {
+        const QPointF next = i + 1 < count ? unit(pts[i + 1] - pts[i], previous) : previous;
+        const QPointF bisector = unit(previous + next, next);
+        // The mitre's length over half the width is 1 / cos of half the turn.
+        const double cosHalf = bisector.x() * next.x() + bisector.y() * next.y();
+        line.add(pts[i], bisector, cosHalf > 0.1 ? 1 / cosHalf : 1);
+        previous = next;
+    }
+    line.fill(p, colour, true);
+}
+
+// A shape filled and outlined with ink, the outline centred on its edge.
+void fillOutlined(QPainter& p, const QRectF& r, double radius, const QColor& fill, double width) {
+    const double h = width / 2;
+    p.fillPath(continuousRoundedRect(r.adjusted(-h, -h, h, h), radius + h), ink());
+    p.fillPath(continuousRoundedRect(r.adjusted(h, h, -h, -h), std::max(0.0, radius - h)), fill);
 }
 
 void fillEllipse(QPainter& p, const QRectF& r, const QColor& c) {
@@ -42,35 +182,107 @@ void fillEllipse(QPainter& p, const QRectF& r, const QColor& c) {
     p.drawEllipse(r);
 }
 
+void fillOutlinedEllipse(QPainter& p, const QRectF& r, const QColor& fill, double width) {
+    const double h = width / 2;
+    fillEllipse(p, r.adjusted(-h, -h, h, h), ink());
+    fillEllipse(p, r.adjusted(h, h, -h, -h), fill);
+}
+
+// Translucent fills are the ones Qt 6.4 hands to its thread pool once they
+// come to 96 spans, about ten times slower at this size; while the painter is
+// not rotated they are drawn in pieces that stay below that.
+
+// The ground shadow, as one rectangle per device row as wide as the ellipse
+// is on average over that row.
+void fillShadow(QPainter& p, const QRectF& r, const QColor& c) {
+    const QTransform device = p.deviceTransform();
+    const QRectF e = device.mapRect(r);
+    constexpr int maxRows = 128;
+    if (device.type() > QTransform::TxScale || e.height() > maxRows - 2 || e.isEmpty()) {
+        fillEllipse(p, r, c);
+        return;
+    }
+    const QTransform back = device.inverted();
+    const double cx = e.center().x(), cy = e.center().y(), rx = e.width() / 2, ry = e.height() / 2;
+    QRectF rows[maxRows];
+    int n = 0;
+    for (int y = int(std::floor(e.top())); y < int(std::ceil(e.bottom())); ++y) {
+        double sum = 0;
+        for (int k = 0; k < 4; ++k) {
+            const double dy = (y + (k + 0.5) / 4 - cy) / ry;
+            if (std::abs(dy) < 1)
+                sum += rx * std::sqrt(1 - dy * dy);
+        }
+        if (sum > 0)
+            rows[n++] = back.mapRect(QRectF(cx - sum / 4, y, sum / 2, 1));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRects(rows, n);
+}
+
+// A translucent rectangle, in bands of a few device rows.
+void fillTranslucentRect(QPainter& p, const QRectF& r, const QColor& c) {
+    const QTransform device = p.deviceTransform();
+    const QRectF e = device.mapRect(r);
+    constexpr int maxBands = 64, bandRows = 24;
+    if (device.type() > QTransform::TxScale || e.height() > maxBands * bandRows) {
+        p.fillRect(r, c);
+        return;
+    }
+    const QTransform back = device.inverted();
+    QRectF bands[maxBands];
+    int n = 0;
+    for (double y = e.top(); y < e.bottom() && n < maxBands; y += bandRows)
+        bands[n++] = back.mapRect(QRectF(e.left(), y, e.width(), std::min<double>(bandRows, e.bottom() - y)));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRects(bands, n);
+}
+
 void drawFace(QPainter& p, const MascotPose& pose, double t) {
     drawBookTitle(p, {76, 92}, 9.5);
 
+    // The two eyes and the two cheeks never overlap, so each colour is one fill.
     const bool blinking = std::fmod(t, 4.3) > 4.16;
-    for (double ex : {62.0, 88.0}) {
-        if (blinking) {
-            strokeQuad(p, {ex - 5, 58}, {ex, 62}, {ex + 5, 58}, pen(Color::devaCream(), 2.2, Qt::RoundCap));
-            continue;
+    if (blinking) {
+        for (double ex : {62.0, 88.0})
+            strokeQuad(p, {ex - 5, 58}, {ex, 62}, {ex + 5, 58}, 2.2, Color::devaCream());
+    } else {
+        QPainterPath whites, pupils, highlights;
+        for (double ex : {62.0, 88.0}) {
+            whites.addEllipse(QRectF(ex - 6, 51, 12, 14));
+            const QRectF pupil(ex - 3.3 + pose.look.x(), 55.5 + pose.look.y(), 6.6, 6.6);
+            pupils.addEllipse(pupil);
+            highlights.addEllipse(QRectF(pupil.x() + 1.9, pupil.y() + 0.9, 2, 2));
         }
-        fillEllipse(p, {ex - 6, 51, 12, 14}, Color::devaCream());
-        const QRectF pupil(ex - 3.3 + pose.look.x(), 55.5 + pose.look.y(), 6.6, 6.6);
-        fillEllipse(p, pupil, ink());
-        fillEllipse(p, {pupil.x() + 1.9, pupil.y() + 0.9, 2, 2}, Qt::white);
+        p.fillPath(whites, Color::devaCream());
+        p.fillPath(pupils, ink());
+        p.fillPath(highlights, Qt::white);
     }
 
-    const QColor cheek = Color::withOpacity(Color::devaWarm(), 0.55);
-    fillEllipse(p, {49.5, 67, 9, 5}, cheek);
-    fillEllipse(p, {91.5, 67, 9, 5}, cheek);
+    QPainterPath cheeks;
+    cheeks.addEllipse(QRectF(49.5, 67, 9, 5));
+    cheeks.addEllipse(QRectF(91.5, 67, 9, 5));
+    p.fillPath(cheeks, over(Color::devaGreen(), Color::devaWarm(), 0.55));
 
-    strokeQuad(p, {67, 72}, {75, 80}, {83, 72}, pen(Color::devaCream(), 2.4, Qt::RoundCap));
+    strokeQuad(p, {67, 72}, {75, 80}, {83, 72}, 2.4, Color::devaCream());
 }
 
 void drawBackLabel(QPainter& p) {
     p.fillPath(continuousRoundedRect({58, 56, 30, 18}, 2), Color::devaCream());
-    for (int i = 0; i < 9; ++i) {
-        const double x = 61.5 + 2.9 * i;
-        p.setPen(pen(ink(), i % 3 == 0 ? 1.6 : 0.8));
-        p.drawLine(QPointF(x, 59), QPointF(x, 71));
+    QLineF thick[3], thin[6];
+    for (int i = 0, a = 0, b = 0; i < 9; ++i) {
+        const QLineF bar(61.5 + 2.9 * i, 59, 61.5 + 2.9 * i, 71);
+        if (i % 3 == 0)
+            thick[a++] = bar;
+        else
+            thin[b++] = bar;
     }
+    p.setPen(pen(ink(), 1.6));
+    p.drawLines(thick, 3);
+    p.setPen(pen(ink(), 0.8));
+    p.drawLines(thin, 6);
 }
 
 void drawLeg(QPainter& p, double x0, double angle, double drop, double bob, double side) {
@@ -78,20 +290,37 @@ void drawLeg(QPainter& p, double x0, double angle, double drop, double bob, doub
     const QPointF foot(x0 + 26 * std::sin(angle),
                        std::min(124 + bob + std::cos(angle) * (36 + drop), 160 + drop));
     const QPointF mid = (hip + foot) / 2;
-    strokeQuad(p, hip, {mid.x() + 4 * side, mid.y()}, foot, pen(ink(), 5.5, Qt::RoundCap, Qt::RoundJoin));
-    fillAndStroke(p, continuousRoundedRect({foot.x() - 9 + 3 * side, foot.y() - 3, 18, 9}, 4.5),
-                  Color::devaTerracotta(), pen(ink(), 1.6));
+    strokeQuad(p, hip, {mid.x() + 4 * side, mid.y()}, foot, 5.5, ink());
+    fillOutlined(p, {foot.x() - 9 + 3 * side, foot.y() - 3, 18, 9}, 4.5, Color::devaTerracotta(), 1.6);
 }
 
 void drawArm(QPainter& p, QPointF shoulder, QPointF arm, bool holdsBag, double bagSwing, double side) {
     const QPointF hand = shoulder + arm;
     if (holdsBag)
         drawBag(p, {hand.x(), hand.y() + 1}, bagSwing);
-    strokeQuad(p, shoulder, {shoulder.x() + arm.x() / 2 + 5 * side, shoulder.y() + arm.y() / 2 - 3}, hand,
-               pen(ink(), 5, Qt::RoundCap, Qt::MiterJoin));
-    p.setPen(pen(ink(), 1.6));
-    p.setBrush(Color::devaCream());
-    p.drawEllipse(QRectF(hand.x() - 5.5, hand.y() - 5.5, 11, 11));
+    strokeQuad(p, shoulder, {shoulder.x() + arm.x() / 2 + 5 * side, shoulder.y() + arm.y() / 2 - 3}, hand, 5,
+               ink());
+    fillOutlinedEllipse(p, {hand.x() - 5.5, hand.y() - 5.5, 11, 11}, Color::devaCream(), 1.6);
+}
+
+// The spine: the inside of the cover's outline left of x = 44, its right edge square.
+QPainterPath spinePath() {
+    constexpr double r = 7, e = 1.52866483 * r;
+    const double x0 = 31, y0 = 31, x1 = 44, y1 = 129;
+    QPainterPath path({x1, y1});
+    path.lineTo(x1, y0);
+    path.lineTo(x0 + e, y0);
+    path.cubicTo(x0 + 1.08849323 * r, y0, x0 + 0.86840689 * r, y0, x0 + 0.63149399 * r, y0 + 0.07491100 * r);
+    path.cubicTo(x0 + 0.37282392 * r, y0 + 0.16905899 * r, x0 + 0.16905899 * r, y0 + 0.37282392 * r,
+                 x0 + 0.07491100 * r, y0 + 0.63149399 * r);
+    path.cubicTo(x0, y0 + 0.86840689 * r, x0, y0 + 1.08849323 * r, x0, y0 + e);
+    path.lineTo(x0, y1 - e);
+    path.cubicTo(x0, y1 - 1.08849323 * r, x0, y1 - 0.86840689 * r, x0 + 0.07491100 * r, y1 - 0.63149399 * r);
+    path.cubicTo(x0 + 0.16905899 * r, y1 - 0.37282392 * r, x0 + 0.37282392 * r, y1 - 0.16905899 * r,
+                 x0 + 0.63149399 * r, y1 - 0.07491100 * r);
+    path.cubicTo(x0 + 0.86840689 * r, y1, x0 + 1.08849323 * r, y1, x0 + e, y1);
+    path.closeSubpath();
+    return path;
 }
 
 } // namespace
@@ -134,59 +363,66 @@ QPainterPath continuousRoundedRect(const QRectF& r, double radius) {
 }
 
 void drawBookTitle(QPainter& p, QPointF centre, double size) {
-    // Laid out once at ten times the size and scaled down, since pixel
-    // sizes are whole numbers.
+    // Shaped once, at ten times the size since pixel sizes are whole numbers,
+    // and scaled down when drawn.
     struct Title {
-        QFont font;
-        double width, ascent, descent;
+        QGlyphRun glyphs;
+        QPointF topLeft; // of the line box, centred on the origin
     };
     static const Title title = [] {
         QFont f(QStringLiteral("Noto Serif"));
         f.setPixelSize(100);
         f.setWeight(QFont::Black);
         f.setHintingPreference(QFont::PreferNoHinting);
-        const QFontMetricsF m(f);
-        return Title{f, m.horizontalAdvance(QStringLiteral("ORVO")), m.ascent(), m.descent()};
+        QTextLayout layout(QStringLiteral("ORVO"), f);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        return Title{runs.value(0), {-line.naturalTextWidth() / 2, -line.height() / 2}};
     }();
 
     p.save();
     p.translate(centre);
     p.scale(size / 100, size / 100);
-    p.setFont(title.font);
     p.setPen(Color::devaWarm());
-    p.drawText(QPointF(-title.width / 2, (title.ascent - title.descent) / 2), QStringLiteral("ORVO"));
+    p.drawGlyphRun(title.topLeft, title.glyphs);
     p.restore();
 }
 
 void drawBookCover(QPainter& p, double r, double t) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(Qt::NoBrush);
+    const OpaqueFills opaque(p);
 
-    strokeQuad(p, {92, 40}, {90 - r / 2, 22}, {99 + r, 9}, pen(Color::devaWarm(), 7));
+    strokeQuad(p, {92, 40}, {90 - r / 2, 22}, {99 + r, 9}, 7, Color::devaWarm(), false);
     const QPointF notch[] = {{95.5 + r, 7}, {99 + r, 12}, {102.5 + r, 7}};
     p.setPen(pen(Color::devaWarm(), 3, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
     p.drawPolyline(notch, 3);
 
-    fillAndStroke(p, continuousRoundedRect({38, 34, 78, 98}, 6), Color::devaCream(), pen(ink(), 1.6));
-    p.setPen(pen(ink(0.22), 0.8));
-    for (double x : {113.5, 111.3, 109.1, 106.9})
-        p.drawLine(QPointF(x, 40), QPointF(x, 127));
+    fillOutlined(p, {38, 34, 78, 98}, 6, Color::devaCream(), 1.6);
+    const QLineF edges[] = {
+        {113.5, 40, 113.5, 127}, {111.3, 40, 111.3, 127}, {109.1, 40, 109.1, 127}, {106.9, 40, 106.9, 127}};
+    p.setPen(pen(over(Color::devaCream(), Color::devaInk(), 0.22), 0.8));
+    p.drawLines(edges, 4);
 
-    const QPainterPath cover = continuousRoundedRect({30, 30, 80, 100}, 8);
-    p.fillPath(cover, Color::devaGreen());
-    p.fillPath(continuousRoundedRect({30, 30, 14, 100}, 8), Color::devaDeep());
-    p.fillRect(QRectF(37, 30, 7, 100), Color::devaDeep());
-    p.setPen(pen(Color::withOpacity(Color::devaCream(), 0.25), 1));
-    p.drawLine(QPointF(44, 34), QPointF(44, 126));
-    p.strokePath(cover, pen(ink(), 2));
+    // The cover (30, 30, 80, 100), its outline of width 2 first and the
+    // green inside it; the spine fills the inside left of x = 44.
+    p.fillPath(continuousRoundedRect({29, 29, 82, 102}, 9), ink());
+    p.fillPath(continuousRoundedRect({31, 31, 78, 98}, 7), Color::devaGreen());
+    p.fillPath(spinePath(), Color::devaDeep());
+    // The spine line straddles the spine's edge: its halves lie on two greens.
+    p.setPen(pen(over(Color::devaDeep(), Color::devaCream(), 0.25), 0.5));
+    p.drawLine(QPointF(43.75, 34), QPointF(43.75, 126));
+    p.setPen(pen(over(Color::devaGreen(), Color::devaCream(), 0.25), 0.5));
+    p.drawLine(QPointF(44.25, 34), QPointF(44.25, 126));
 
     QPointF wave[41];
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j <= 40; ++j)
             wave[j] = {48 + 1.45 * j, 103 + 6 * i + 2.4 * std::sin(1.8 * t + 0.9 * i + 2.4 * pi * j / 40)};
-        p.setPen(pen(Color::withOpacity(Color::devaCream(), 0.6 - 0.18 * i), 1.6, Qt::RoundCap));
-        p.drawPolyline(wave, 41);
+        strokePolyline(p, wave, 41, 1.6, over(Color::devaGreen(), Color::devaCream(), 0.6 - 0.18 * i));
     }
     p.restore();
 }
@@ -196,16 +432,17 @@ void drawBag(QPainter& p, QPointF handle, double angle) {
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(handle);
     p.rotate(angle * degrees);
+    const OpaqueFills opaque(p);
 
-    strokeQuad(p, {-6, 6}, {0, -4}, {6, 6}, pen(ink(), 2.6, Qt::RoundCap));
-    const QPainterPath body = continuousRoundedRect({-15, 5, 30, 21}, 3.5);
-    p.fillPath(body, Color::devaLeather());
+    strokeQuad(p, {-6, 6}, {0, -4}, {6, 6}, 2.6, ink());
+    // The body (-15, 5, 30, 21) with its outline of width 1.8, which covers
+    // the ends of the flap seam.
+    fillOutlined(p, {-15, 5, 30, 21}, 3.5, Color::devaLeather(), 1.8);
     p.setPen(pen(Color::devaLeatherDark(), 1.5));
-    p.drawLine(QPointF(-15, 11.5), QPointF(15, 11.5));
-    p.setPen(pen(Color::withOpacity(Color::devaCream(), 0.3), 1.4, Qt::RoundCap));
+    p.drawLine(QPointF(-14.1, 11.5), QPointF(14.1, 11.5));
+    p.setPen(pen(over(Color::devaLeather(), Color::devaCream(), 0.3), 1.4, Qt::RoundCap));
     p.drawLine(QPointF(-11, 15.5), QPointF(-11, 22));
-    p.strokePath(body, pen(ink(), 1.8));
-    fillAndStroke(p, continuousRoundedRect({-3.5, 9, 7, 5.5}, 1.2), Color::devaBrass(), pen(ink(), 1));
+    fillOutlined(p, {-3.5, 9, 7, 5.5}, 1.2, Color::devaBrass(), 1);
     p.restore();
 }
 
@@ -213,19 +450,19 @@ void drawMascot(QPainter& p, const MascotPose& pose, double t) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QTransform base = p.transform();
+    OpaqueFills opaque(p);
 
     if (pose.shadow) {
         const double k = pose.hop > 20 ? 0.5 : 1 - pose.hop / 40;
-        fillEllipse(p, {70 - 32 * k, 163, 64 * k, 10}, Color::black(std::min(1.0, 0.16 * k)));
+        opaque.blended([&] {
+            fillShadow(p, {70 - 32 * k, 163, 64 * k, 10}, Color::black(std::min(1.0, 0.16 * k)));
+        });
     }
 
     if (pose.cord) {
         const double cx = pose.cord->x(), cy = pose.cord->y();
-        p.setPen(pen(ink(0.75), 1.3));
-        p.drawLine(QPointF(cx, -46), QPointF(cx, cy - 4));
-        p.setPen(pen(ink(), 1.2));
-        p.setBrush(Color::devaWarm());
-        p.drawEllipse(QRectF(cx - 3.5, cy - 4, 7, 9));
+        opaque.blended([&] { fillTranslucentRect(p, {cx - 0.65, -46, 1.3, cy - 4 + 46}, ink(0.75)); });
+        fillOutlinedEllipse(p, {cx - 3.5, cy - 4, 7, 9}, Color::devaWarm(), 1.2);
     }
 
     // Body frame: hop, roll and the squeeze of the turn about the vertical axis.

@@ -11,6 +11,8 @@ class QPainter;
 // to (110, 130). Each call leaves the painter's state as it found it.
 
 // The whole figure in a pose; t (seconds) drives the blink and the cover's waves.
+// Its parts overlap: to fade the figure, draw it into a layer (an image, an
+// opacity effect) rather than with a painter opacity.
 void drawMascot(QPainter& p, const MascotPose& pose, double t);
 
 // The book alone: pages, cover, spine, ribbon (its free end moved sideways by

@@ -32,6 +32,17 @@ inline bool same(const QColor& a, const QColor& b, int tolerance = 3) {
            std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
 }
 
+// Two pictures alike but for rounding: no channel of any pixel more than `tolerance` apart.
+inline bool alike(const QImage& a, const QImage& b, int tolerance = 2) {
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!same(QColor::fromRgba(a.pixel(x, y)), QColor::fromRgba(b.pixel(x, y)), tolerance))
+                return false;
+    return true;
+}
+
 inline QString describe(const QColor& c) {
     return QString("#%1 alpha %2").arg(c.rgb() & 0xFFFFFF, 6, 16, QChar('0')).arg(c.alpha());
 }

@@ -94,6 +94,35 @@ private slots:
         QCOMPARE_COLOR(at(figure(neutral()), point), color);
     }
 
+    void drawsOverWhatIsThere_data() {
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("plain") << 1.0;
+        QTest::newRow("faded") << 0.5;
+    }
+
+    void drawsOverWhatIsThere() {
+        // Whatever the figure does to draw fast, it blends like plain painting:
+        // nothing it draws makes an opaque ground see-through.
+        QFETCH(double, opacity);
+        const QColor ground = Color::hex(0xEFE6D2);
+        const QImage img = Probe::render({140, 200}, scale, [&](QPainter& p) {
+            p.fillRect(QRectF(0, 0, 140, 200), ground);
+            p.setOpacity(opacity);
+            drawMascot(p, MascotPose::at(5.14, false), 5.14); // mid-toss, the bag flying
+        });
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                QVERIFY2(qAlpha(img.pixel(x, y)) == 255, qPrintable(QString("%1, %2").arg(x).arg(y)));
+        QCOMPARE_COLOR(at(img, {3, 150}), ground);
+        const double k = 1 - MascotPose::at(5.14, false).hop / 40;
+        const double a = 0.16 * k * opacity;
+        QCOMPARE_COLOR(
+            at(img, {70, 168}),
+            QColor::fromRgbF(ground.redF() * (1 - a), ground.greenF() * (1 - a), ground.blueF() * (1 - a)));
+        if (opacity == 1)
+            QCOMPARE_COLOR(at(img, {90, 40}), Color::devaGreen());
+    }
+
     void turnedFigure() {
         // A quarter turn squeezes the figure to 0.06 of its width about x = 70.
         MascotPose side = neutral();
@@ -362,7 +391,7 @@ private slots:
             return Probe::render(size, 2, [&](QPainter& p) { ClosedBookThumbnail::paint(p, size, t); });
         };
         const QImage rest = shot(0);
-        QCOMPARE(shot(5), rest); // a five-second rocking
+        QVERIFY(Probe::alike(shot(5), rest)); // a five-second rocking
         QVERIFY(shot(1.25) != shot(3.75));
         // The book stands in the middle, its title in the warm orange.
         QCOMPARE_COLOR(Probe::at(rest, {40, 40}, 2), Color::devaGreen());
