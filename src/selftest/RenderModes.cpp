@@ -1,39 +1,29 @@
 #include "selftest/RenderModes.h"
 
-#include "companion/Aura.h"
 #include "companion/IconViews.h"
-#include "companion/MascotCanvas.h"
+#include "companion/MascotLiveView.h"
+#include "companion/MascotState.h"
 #include "selftest/RenderStep.h"
 
 namespace {
 
-// One cell of the companions sheet: what the companion window shows for a
-// state with reduced motion, the figure or the aura orb in its 182 × 238
-// panel, with the form button 5 points down from the top. Reduced motion
-// keeps every part still, so the cell uses no clock.
+// One cell of the companions sheet: the companion's content for a state with
+// reduced motion, the figure or the aura orb in its 182 × 238 panel, with the
+// form button 5 points down from the top.
 std::unique_ptr<QWidget> companionCell(bool showsAura) {
     const QSize panel(182, 238);
     auto cell = std::make_unique<QWidget>();
     cell->setFixedSize(panel);
+    // Both pictures are still: the figure at rest, the aura and the button frozen.
+    auto* state = new MascotState(cell.get());
+    state->setReduceMotion(true);
+    state->setShowsAura(showsAura);
 
-    if (showsAura) {
-        const QSize frame(116, 149);
-        auto* orb = new AuraCanvas(35, true, 0, 4, cell.get());
-        orb->setGeometry(QRect(
-            QPoint((panel.width() - frame.width()) / 2, (panel.height() - frame.height()) / 2 + 20), frame));
-    } else {
-        auto* figure = new MascotCanvas(0, false, true, false, SceneAct::none(), cell.get());
-        figure->setGeometry(QRect(QPoint(0, 0), panel));
-    }
-
-    // The button pictures the form it switches to.
-    const QSize button(46, 46), picture(34, 36);
-    auto* frame = new QWidget(cell.get());
-    frame->setGeometry(QRect(QPoint((panel.width() - button.width()) / 2, 5), button));
-    QWidget* face = showsAura ? static_cast<QWidget*>(new ClosedBookThumbnail(0, frame))
-                              : static_cast<QWidget*>(new AuraCanvas(10.5, true, 0, 1, frame));
-    face->setGeometry(QRect(
-        QPoint((button.width() - picture.width()) / 2, (button.height() - picture.height()) / 2), picture));
+    auto* live = new MascotLiveView(*state, cell.get());
+    live->setGeometry(QRect(QPoint(0, 0), panel));
+    auto* switcher = new CompanionFormSwitcher(
+        *state, [] {}, cell.get());
+    switcher->setGeometry(QRect(QPoint((panel.width() - 46) / 2, 5), QSize(46, 46)));
     return cell;
 }
 
