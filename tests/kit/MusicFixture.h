@@ -1,9 +1,15 @@
 #pragma once
 
+#include "kit/WritingMusic.h"
+#include "platform/Clock.h"
+#include "platform/FakeAudioPlayer.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
 // A music folder in a temporary folder: empty stand-in audio files and a playlist.
 struct MusicFolder {
@@ -32,5 +38,24 @@ struct MusicFolder {
             text += QStringLiteral("t%1.m4a|T%1|Band %1|About %1\n").arg(i).toUtf8();
         }
         writePlaylist(text);
+    }
+};
+
+// A player over a folder of N stand-in tracks, on a manual clock.
+struct MusicRig {
+    MusicFolder folder;
+    ManualClock clock;
+    FakeAudioFactory factory;
+    std::unique_ptr<WritingMusic> music;
+
+    explicit MusicRig(int tracks) {
+        folder.makeTracks(tracks);
+        music = std::make_unique<WritingMusic>(factory, &clock, folder.path());
+    }
+    FakeAudioPlayer* current() const { return static_cast<FakeAudioPlayer*>(music->player()); }
+    // Moves time on, then lets queued end-of-track reports run.
+    void advance(double seconds) {
+        clock.advance(seconds);
+        QCoreApplication::processEvents();
     }
 };

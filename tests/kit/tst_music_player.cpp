@@ -13,24 +13,7 @@ bool near(double a, double b) {
     return qAbs(a - b) < 1e-4;
 }
 
-// A player over a folder of N stand-in tracks, on a manual clock.
-struct Rig {
-    MusicFolder folder;
-    ManualClock clock;
-    FakeAudioFactory factory;
-    std::unique_ptr<WritingMusic> music;
-
-    explicit Rig(int tracks) {
-        folder.makeTracks(tracks);
-        music = std::make_unique<WritingMusic>(factory, &clock, folder.path());
-    }
-    FakeAudioPlayer* current() const { return static_cast<FakeAudioPlayer*>(music->player()); }
-    // Moves time on, then lets queued end-of-track reports run.
-    void advance(double seconds) {
-        clock.advance(seconds);
-        QCoreApplication::processEvents();
-    }
-};
+using Rig = MusicRig;
 
 } // namespace
 

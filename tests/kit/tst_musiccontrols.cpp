@@ -12,22 +12,7 @@
 
 namespace {
 
-// A player over N stand-in tracks on a manual clock.
-struct Rig {
-    MusicFolder folder;
-    ManualClock clock;
-    FakeAudioFactory factory;
-    std::unique_ptr<WritingMusic> music;
-
-    explicit Rig(int tracks) {
-        folder.makeTracks(tracks);
-        music = std::make_unique<WritingMusic>(factory, &clock, folder.path());
-    }
-    void advance(double seconds) {
-        clock.advance(seconds);
-        QCoreApplication::processEvents();
-    }
-};
+using Rig = MusicRig;
 
 // The chip shown as selected has the cream fill.
 int creamChip(const MusicPicker& picker) {
