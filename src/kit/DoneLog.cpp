@@ -27,6 +27,9 @@ DoneLog::DoneLog(const QString& url, QObject* parent)
     }
     m_entries = std::move(*decoded);
     m_file.markLoaded();
+    // Ready the entries' texts now, so that even the first change is quick.
+    for (const DoneEntry& e : std::as_const(m_entries))
+        encodedEntry(e);
 }
 
 namespace {
@@ -108,41 +111,82 @@ std::optional<QVector<DoneEntry>> DoneLog::decode(const QJsonValue& value) {
     return out;
 }
 
-std::optional<QByteArray> DoneLog::encodeBytes(const QVector<DoneEntry>& entries) {
+namespace {
+
+void writeEntry(Json::Writer& w, const DoneEntry& e) {
     // Keys in sorted order, as the file layout has them.
+    w.beginObject();
+    w.field(QLatin1StringView("agent"), e.agent);
+    w.field(QLatin1StringView("done"), e.done);
+    w.field(QLatin1StringView("finished"), e.finished);
+    w.field(QLatin1StringView("id"), e.id);
+    if (e.meditationId)
+        w.field(QLatin1StringView("meditationId"), *e.meditationId);
+    if (e.note)
+        w.field(QLatin1StringView("note"), *e.note);
+    w.field(QLatin1StringView("planned"), e.planned);
+    if (e.readingId)
+        w.field(QLatin1StringView("readingId"), *e.readingId);
+    w.field(QLatin1StringView("task"), e.task);
+    if (e.voiceNote)
+        w.field(QLatin1StringView("voiceNote"), *e.voiceNote);
+    w.field(QLatin1StringView("worked"), e.worked);
+    if (e.writingId)
+        w.field(QLatin1StringView("writingId"), *e.writingId);
+    w.endObject();
+}
+
+} // namespace
+
+std::optional<QByteArray> DoneLog::encodeBytes(const QVector<DoneEntry>& entries) {
     Json::Writer w;
     w.reserve(entries.size() * 320);
     w.beginArray();
-    for (const DoneEntry& e : entries) {
-        w.beginObject();
-        w.field(QLatin1StringView("agent"), e.agent);
-        w.field(QLatin1StringView("done"), e.done);
-        w.field(QLatin1StringView("finished"), e.finished);
-        w.field(QLatin1StringView("id"), e.id);
-        if (e.meditationId)
-            w.field(QLatin1StringView("meditationId"), *e.meditationId);
-        if (e.note)
-            w.field(QLatin1StringView("note"), *e.note);
-        w.field(QLatin1StringView("planned"), e.planned);
-        if (e.readingId)
-            w.field(QLatin1StringView("readingId"), *e.readingId);
-        w.field(QLatin1StringView("task"), e.task);
-        if (e.voiceNote)
-            w.field(QLatin1StringView("voiceNote"), *e.voiceNote);
-        w.field(QLatin1StringView("worked"), e.worked);
-        if (e.writingId)
-            w.field(QLatin1StringView("writingId"), *e.writingId);
-        w.endObject();
-    }
+    for (const DoneEntry& e : entries)
+        writeEntry(w, e);
     w.endArray();
     if (!w.ok())
         return std::nullopt;
     return w.bytes();
 }
 
+std::optional<std::string> DoneLog::encodedEntry(const DoneEntry& e) {
+    auto cached = m_encoded.constFind(e.id);
+    if (cached != m_encoded.constEnd() && cached->first == e)
+        return std::cref(cached->second).get();
+    Json::Writer w;
+    w.beginArray();
+    writeEntry(w, e);
+    w.endArray();
+    if (!w.ok())
+        return std::nullopt;
+    // The object as it stands inside the array: without "[\n" and "\n]".
+    const QByteArray bytes = w.bytes();
+    std::string text(bytes.constData() + 2, size_t(bytes.size() - 4));
+    m_encoded.insert(e.id, {e, text});
+    return text;
+}
+
+void DoneLog::forget(const QVector<DoneEntry>& removed) {
+    for (const DoneEntry& e : removed)
+        m_encoded.remove(e.id);
+}
+
 void DoneLog::persist() {
-    if (const auto bytes = encodeBytes(m_entries))
-        m_file.writeBytes(*bytes);
+    // The whole file is written every time; entries that did not change reuse
+    // their text from the last write, so a change costs little in a long log.
+    std::string out;
+    out.reserve(size_t(m_entries.size()) * 320 + 4);
+    out += '[';
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const auto text = encodedEntry(m_entries.at(i));
+        if (!text)
+            return;
+        out += i == 0 ? "\n" : ",\n";
+        out += *text;
+    }
+    out += m_entries.isEmpty() ? "]" : "\n]";
+    m_file.writeBytes(QByteArray(out.data(), qsizetype(out.size())));
 }
 
 void DoneLog::add(const DoneEntry& entry) {
@@ -157,6 +201,7 @@ void DoneLog::remove(const QUuid& id) {
     for (const DoneEntry& e : std::as_const(m_entries))
         (e.id == id ? removed : kept).push_back(e);
     m_entries = std::move(kept);
+    forget(removed);
     persist();
     emit entriesChanged();
     if (!removed.isEmpty() && onRemoved)
@@ -164,10 +209,12 @@ void DoneLog::remove(const QUuid& id) {
 }
 
 void DoneLog::removeReading(const QSet<QUuid>& readingIds) {
-    m_entries.erase(
-        std::remove_if(m_entries.begin(), m_entries.end(),
-                       [&](const DoneEntry& e) { return e.readingId && readingIds.contains(*e.readingId); }),
-        m_entries.end());
+    QVector<DoneEntry> removed;
+    QVector<DoneEntry> kept;
+    for (const DoneEntry& e : std::as_const(m_entries))
+        (e.readingId && readingIds.contains(*e.readingId) ? removed : kept).push_back(e);
+    m_entries = std::move(kept);
+    forget(removed);
     persist();
     emit entriesChanged();
 }
@@ -178,6 +225,7 @@ void DoneLog::removeTask(const QString& taskKey) {
     for (const DoneEntry& e : std::as_const(m_entries))
         (EffortKey::same(EffortKey::key(e.task), taskKey) ? removed : kept).push_back(e);
     m_entries = std::move(kept);
+    forget(removed);
     persist();
     emit entriesChanged();
     if (!removed.isEmpty() && onRemoved)

@@ -3,6 +3,7 @@
 #include "platform/JsonFile.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <QVector>
 #include <functional>
 #include <optional>
+#include <string>
 
 class QTimeZone;
 
@@ -67,9 +69,13 @@ signals:
 
 private:
     void persist();
+    std::optional<std::string> encodedEntry(const DoneEntry& entry);
+    void forget(const QVector<DoneEntry>& removed);
 
     JsonStoreFile m_file;
     QVector<DoneEntry> m_entries;
+    // The last written text of each entry, by id.
+    QHash<QUuid, std::pair<DoneEntry, std::string>> m_encoded;
 };
 
 // Four figures of the wins log, computed on demand as a snapshot.

@@ -44,6 +44,16 @@ private slots:
         }
     }
 
+    void atomicWriteOf10000()
+    {
+        DoneLog log(m_path);
+        const QByteArray bytes = DoneLog::encodeBytes(log.entries()).value();
+        const QString out = m_dir.filePath(QStringLiteral("copy.json"));
+        QBENCHMARK {
+            QVERIFY(Json::writeFileAtomically(out, bytes));
+        }
+    }
+
     void addAt10000() {
         DoneLog log(m_path);
         DoneEntry e;
