@@ -186,15 +186,15 @@ EngineResult<QJsonObject> EngineClient::exchange(const QJsonObject& request,
     if (!body)
         return EngineError::encoding(QStringLiteral("Zapytania nie da się zapisać jako JSON."));
 
-    ChildSpec spec;
-    spec.program = m_python;
-    spec.arguments = {QStringLiteral("-I"), QStringLiteral("-B"), m_bridge, m_root, m_base};
-    spec.workingDirectory = m_root;
-    spec.environment = env;
-    spec.input = *body;
-    spec.limit = std::chrono::seconds(seconds);
-    spec.grace = m_grace;
-    const ChildResult child = runChild(spec);
+    ChildSpec job;
+    job.program = m_python;
+    job.arguments = {QStringLiteral("-I"), QStringLiteral("-B"), m_bridge, m_root, m_base};
+    job.workingDirectory = m_root;
+    job.environment = env;
+    job.input = *body;
+    job.limit = std::chrono::seconds(seconds);
+    job.grace = m_grace;
+    const ChildResult child = runChild(job);
 
     switch (child.end) {
     case ChildResult::End::NotStarted:

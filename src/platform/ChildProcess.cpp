@@ -31,15 +31,15 @@ void stopGroup(QProcess& process, qint64 group, std::chrono::milliseconds grace)
 
 } // namespace
 
-ChildResult runChild(const ChildSpec& spec) {
+ChildResult runChild(const ChildSpec& job) {
     ChildResult result;
-    QDeadlineTimer deadline(spec.limit);
+    QDeadlineTimer deadline(job.limit);
 
     QProcess process;
-    process.setProgram(spec.program);
-    process.setArguments(spec.arguments);
-    process.setWorkingDirectory(spec.workingDirectory);
-    process.setProcessEnvironment(spec.environment);
+    process.setProgram(job.program);
+    process.setArguments(job.arguments);
+    process.setWorkingDirectory(job.workingDirectory);
+    process.setProcessEnvironment(job.environment);
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start(QIODevice::ReadWrite);
 
@@ -51,13 +51,13 @@ ChildResult runChild(const ChildSpec& spec) {
             result.startError = process.errorString();
             return result;
         }
-        stopGroup(process, process.processId(), spec.grace);
+        stopGroup(process, process.processId(), job.grace);
         result.end = ChildResult::End::TimedOut;
         return result;
     }
     const qint64 group = process.processId();
 
-    process.write(spec.input);
+    process.write(job.input);
     process.closeWriteChannel();
 
     bool timedOut = false;
@@ -70,7 +70,7 @@ ChildResult runChild(const ChildSpec& spec) {
     }
 
     if (timedOut) {
-        stopGroup(process, group, spec.grace);
+        stopGroup(process, group, job.grace);
         result.end = ChildResult::End::TimedOut;
         return result;
     }

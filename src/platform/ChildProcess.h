@@ -33,4 +33,4 @@ struct ChildResult {
     QString startError;
 };
 
-ChildResult runChild(const ChildSpec& spec);
+ChildResult runChild(const ChildSpec& job);
