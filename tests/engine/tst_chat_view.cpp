@@ -29,6 +29,7 @@ private slots:
     void rendersEveryTheme();
     void sendsThroughTheInput();
     void sendNeedsTextAndAnIdleModel();
+    void longQuestionGrowsToSixLines();
     void retryButtonAsksAgain();
     void challengeButtonsHandTheirStrings();
     void outsideTextIsShownLiterally();
@@ -147,6 +148,27 @@ void TestChatView::sendNeedsTextAndAnIdleModel() {
     model.setBusy(false);
     QVERIFY(view.sendButton()->isEnabled());
     Q_UNUSED(full);
+}
+
+void TestChatView::longQuestionGrowsToSixLines() {
+    ChatModel model(noEngine());
+    ChatView view(&model);
+    view.resize(600, 700);
+    view.show();
+    QCoreApplication::processEvents();
+    const int one = view.input()->height();
+    model.setInput(QStringLiteral("1\n2\n3"));
+    QCoreApplication::processEvents();
+    const int three = view.input()->height();
+    QVERIFY(three > one);
+    model.setInput(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"));
+    QCoreApplication::processEvents();
+    const int capped = view.input()->height();
+    QCOMPARE(capped - one, 5 * (three - one) / 2);
+    QVERIFY(view.input()->verticalScrollBar()->maximum() > 0);
+    // The send button stays at the bottom of the bar.
+    const QRect field = view.input()->parentWidget()->geometry();
+    QCOMPARE(view.sendButton()->geometry().bottom(), field.bottom());
 }
 
 void TestChatView::retryButtonAsksAgain() {
