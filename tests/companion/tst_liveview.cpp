@@ -1,0 +1,151 @@
+#include "companion/Aura.h"
+#include "companion/MascotCanvas.h"
+#include "companion/MascotLiveView.h"
+#include "companion/MascotState.h"
+#include "platform/Clock.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QtTest>
+
+class TestLiveView : public QObject {
+    Q_OBJECT
+    ManualClock m_clock;
+
+    static QImage render(QWidget& w) {
+        QImage img(w.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        w.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        return img;
+    }
+    static int opaque(const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += qAlpha(img.pixel(x, y)) > 0 ? 1 : 0;
+        return n;
+    }
+
+private slots:
+    void initTestCase() { Clock::setCurrent(&m_clock); }
+    void cleanupTestCase() { Clock::setCurrent(nullptr); }
+
+    void rules_data() {
+        QTest::addColumn<bool>("aura");
+        QTest::addColumn<bool>("ghost");
+        QTest::addColumn<bool>("reduce");
+        QTest::addColumn<bool>("frozen");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("plain") << false << false << false << false << int(LiveMode::moving);
+        QTest::newRow("aura") << true << false << false << false << int(LiveMode::aura);
+        QTest::newRow("aura under reduced motion") << true << false << true << false << int(LiveMode::aura);
+        QTest::newRow("ghost never shows the aura") << true << true << false << false << int(LiveMode::ghost);
+        QTest::newRow("ghost under reduced motion") << true << true << true << false << int(LiveMode::still);
+        QTest::newRow("reduced goes before frozen") << false << false << true << true << int(LiveMode::still);
+        QTest::newRow("frozen") << false << false << false << true << int(LiveMode::frozen);
+        QTest::newRow("frozen ghost") << false << true << false << true << int(LiveMode::frozen);
+        QTest::newRow("ghost") << false << true << false << false << int(LiveMode::ghost);
+    }
+    void rules() {
+        QFETCH(bool, aura);
+        QFETCH(bool, ghost);
+        QFETCH(bool, reduce);
+        QFETCH(bool, frozen);
+        QFETCH(int, mode);
+        QCOMPARE(int(liveMode(aura, ghost, reduce, frozen)), mode);
+        MascotState s;
+        s.setShowsAura(aura);
+        s.setGhost(ghost);
+        s.setReduceMotion(reduce);
+        if (frozen)
+            s.setFrozenAt(3.0);
+        QCOMPARE(int(liveMode(s)), mode);
+    }
+
+    void viewFollowsTheStateAndTicksOnlyWhileMoving() {
+        MascotState s;
+        MascotLiveView v(s);
+        v.resize(182, 238);
+        v.show();
+        QCOMPARE(v.mode(), LiveMode::moving);
+        QVERIFY(v.isTicking());
+        s.setFrozenAt(2.0);
+        QCOMPARE(v.mode(), LiveMode::frozen);
+        QVERIFY(!v.isTicking()); // drawn once, no timeline
+        s.setFrozenAt(std::nullopt);
+        s.setShowsAura(true);
+        QCOMPARE(v.mode(), LiveMode::aura);
+        QVERIFY(!v.isTicking());
+        s.setGhost(true);
+        QCOMPARE(v.mode(), LiveMode::ghost);
+        QVERIFY(v.isTicking());
+        v.hide();
+        QVERIFY(!v.isTicking());
+    }
+
+    void ghostIsFainterThanTheFigure() {
+        MascotState s;
+        MascotLiveView v(s);
+        v.resize(182, 238);
+        const QImage figure = render(v);
+        s.setGhost(true);
+        const QImage ghost = render(v);
+        if (qEnvironmentVariableIsSet("ORVO_RENDER_DIR")) {
+            figure.save(qEnvironmentVariable("ORVO_RENDER_DIR") + "/live_figure.png");
+            ghost.save(qEnvironmentVariable("ORVO_RENDER_DIR") + "/live_ghost.png");
+        }
+        QVERIFY(opaque(figure) > 5000);
+        // The glow spreads the shape, but nothing of the ghost is as solid as the figure.
+        int solid = 0;
+        for (int y = 0; y < ghost.height(); ++y)
+            for (int x = 0; x < ghost.width(); ++x)
+                solid += qAlpha(ghost.pixel(x, y)) > 235 ? 1 : 0;
+        QCOMPARE(solid, 0);
+        QVERIFY(opaque(ghost) > opaque(figure) / 2);
+    }
+
+    void auraShowsItsOrbLower() {
+        MascotState s;
+        s.setShowsAura(true);
+        MascotLiveView v(s);
+        v.resize(182, 238);
+        const QImage img = render(v);
+        QVERIFY(opaque(img) > 1000);
+        // The orb's middle sits 20 points below the view's centre.
+        QVERIFY(qAlpha(img.pixel(91, 139)) > 0);
+        QCOMPARE(qAlpha(img.pixel(91, 10)), 0);
+        if (qEnvironmentVariableIsSet("ORVO_RENDER_DIR"))
+            img.save(qEnvironmentVariable("ORVO_RENDER_DIR") + "/live_aura.png");
+    }
+
+    void formButtonShowsWhereItLeads() {
+        MascotState s;
+        int pressed = 0;
+        CompanionFormSwitcher sw(s, [&] { ++pressed; });
+        sw.resize(50, 50);
+        sw.show();
+        QVERIFY(!sw.button()->showsAura());
+        QCOMPARE(sw.button()->toolTip(), QStringLiteral("Zamień w aurę"));
+        QVERIFY(sw.button()->findChild<AuraCanvas*>());
+        s.setShowsAura(true);
+        QVERIFY(sw.button()->showsAura());
+        QCOMPARE(sw.button()->toolTip(), QStringLiteral("Zamień w książeczkę"));
+        auto* book = sw.button()->findChild<ClosedBookThumbnail*>();
+        QVERIFY(book);
+        QVERIFY(book->isFollowing());
+        s.setReduceMotion(true);
+        book = sw.button()->findChild<ClosedBookThumbnail*>();
+        QVERIFY(!book->isFollowing()); // stands at time 0
+        QCOMPARE(book->t(), 0.0);
+
+        // The circle is the hit area: a corner of the square does nothing.
+        QWidget* b = sw.button();
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(23, 23));
+        QCOMPARE(pressed, 1);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(1, 1));
+        QCOMPARE(pressed, 1);
+    }
+};
+
+QTEST_MAIN(TestLiveView)
+#include "tst_liveview.moc"
