@@ -93,7 +93,10 @@ QString modeLabel(const QString& mode) {
 std::optional<QUrl> sourceLink(const QString& url) {
     const qsizetype colon = url.indexOf(QLatin1Char(':'));
     // QUrl lower-cases the scheme, so the rule is checked on the text itself.
-    if (colon <= 0 || !url.left(colon).startsWith(QLatin1String("http")))
+    // Only the two web schemes open in the browser: a made-up scheme that
+    // merely starts with "http" could hand the address to any program.
+    const QStringView scheme = QStringView(url).left(std::max<qsizetype>(colon, 0));
+    if (colon <= 0 || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return std::nullopt;
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.scheme().isEmpty())

@@ -53,6 +53,6 @@ const QList<ModeLabel>& modeLabels();
 // The label of a mode id, or the id itself when no mode has it.
 QString modeLabel(const QString& mode);
 
-// A source's address when it is a web link (its scheme begins with the
-// lower-case letters "http"); other addresses are shown as plain text.
+// A source's address when it is a web link (its scheme is exactly "http" or
+// "https", in lower case); other addresses are shown as plain text.
 std::optional<QUrl> sourceLink(const QString& url);

@@ -1,6 +1,7 @@
 #include "selftest/Entry.h"
 
 #include "platform/Defaults.h"
+#include "selftest/EngineSelfTest.h"
 #include "selftest/RenderModes.h"
 #include "shell/Application.h"
 
@@ -35,6 +36,8 @@ int runMode(const CommandLine& line, CommandLine::Choice choice) {
         return RenderModes::renderStrip(path, CommandLine::stripTimes());
     case CommandMode::RenderCompanions:
         return RenderModes::renderCompanions(path);
+    case CommandMode::EngineSelfTest:
+        return engineSelfTest();
     case CommandMode::Start:
         return 1;
     default:

@@ -115,6 +115,8 @@ void TestChatTheme::sourceLink_data() {
     QTest::newRow("no scheme") << "example.org/page" << false;
     QTest::newRow("file transfer") << "ftp://example.org" << false;
     QTest::newRow("mail") << "mailto:a@example.org" << false;
+    QTest::newRow("made-up scheme after http") << "httpx://example.org" << false;
+    QTest::newRow("made-up scheme after https") << "https-helper:open?x" << false;
 }
 
 void TestChatTheme::sourceLink() {

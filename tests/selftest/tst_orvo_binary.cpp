@@ -103,7 +103,7 @@ void TestOrvoBinary::modesNotBuiltYet_data() {
     for (const CommandSwitch& s : CommandLine::modeSwitches()) {
         const QString name = QString::fromLatin1(s.name);
         if (name == QLatin1String("--render-icon") || name == QLatin1String("--render-strip") ||
-            name == QLatin1String("--render-companions"))
+            name == QLatin1String("--render-companions") || name == QLatin1String("--selftest"))
             continue;
         QStringList args{name};
         if (s.needsPath)
@@ -111,7 +111,7 @@ void TestOrvoBinary::modesNotBuiltYet_data() {
         QTest::newRow(s.name) << args << name;
     }
     QTest::newRow("render switch last, self-test earlier")
-        << QStringList{"--selftest", "--render-strip"} << QStringLiteral("--selftest");
+        << QStringList{"--music-selftest", "--render-strip"} << QStringLiteral("--music-selftest");
 }
 
 void TestOrvoBinary::modesNotBuiltYet() {
