@@ -224,9 +224,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     trace(QStringLiteral("opening"));
 
     m_chat->onChallengeAction = [self](const QString& action) {
-        Q_UNUSED(action); // waits for the challenge routing
-        if (!self)
-            return;
+        if (self)
+            self->challengeAction(action);
     };
     m_chat->toggleSound = [self] {
         if (!self)

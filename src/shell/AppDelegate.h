@@ -1,6 +1,7 @@
 #pragma once
 
 #include "guidance/DevaBubbleController.h"
+#include "guidance/WhatsUpOptions.h"
 #include "shell/MenuModel.h"
 #include "shell/StandIns.h"
 #include "shell/WaveGeometry.h"
@@ -112,7 +113,20 @@ public:
     void bookAfterWave();
     // What's up, the framed chat and the chat window.
     void showWhatsUp();
+    void startDevaChat(DevaOption option);
+    // Whether an option's activity exists yet.
+    static bool canRoute(DevaOption option);
     void showFramedChat();
+    // The separate chat window beside the companion, in bottom-left space.
+    static QRectF chatWindowFrame(const QRectF& companion, const QRectF& visible, const QSizeF& size);
+
+    // Challenges, the work profile and the wins list.
+    void challengeAction(const QString& action);
+    void runChallenge(const std::optional<QString>& adjust);
+    void showProfile(std::function<void()> then);
+    void completeProfile();
+    void editProfileFromSettings();
+    void showDoneList(std::function<void()> back);
 
     // The centred default frame on the main (else first) screen; none without a screen.
     std::optional<QRectF> defaultWaveFrame() const;

@@ -4,47 +4,29 @@
 #include "platform/ScreenSpace.h"
 
 #include <QPainter>
-#include <QRegion>
 
 WaveBackdrop::WaveBackdrop(ScreenSpace& screens)
     : FloatingPanel(QSize(1, 1))
     , m_screens(screens) {
-    setWindowTitle(QStringLiteral("Fala deva"));
+    setObjectName(QStringLiteral("waveBackdrop"));
     setLevel(WindowLevel::floating);
 }
 
 bool WaveBackdrop::place(const QRectF& rect) {
-    const auto screen = m_screens.mainOrFirst();
-    if (!screen)
+    if (m_screens.isEmpty())
         return false;
-    const QRectF visible = screen->visibleFrame;
-    m_screens.setFrame(this, visible);
-    // Panel coordinates run top-down from the visible frame's top edge.
-    m_local = QRectF(rect.x() - visible.x(), visible.y() + visible.height() - rect.y() - rect.height(),
-                     rect.width(), rect.height());
+    // Only the wave and its rippled rim: a window over the whole screen would
+    // catch every click, and compositors lift screen-sized windows above others.
+    m_screens.setFrame(this, rect.adjusted(-rim, -rim, rim, rim));
+    m_local = QRectF(rim, rim, rect.width(), rect.height());
     m_hasWave = true;
-    updateMask();
     update();
     return true;
 }
 
 void WaveBackdrop::clear() {
     m_hasWave = false;
-    updateMask();
     update();
-}
-
-void WaveBackdrop::updateMask() {
-    if (!m_hasWave) {
-        clearMask();
-        return;
-    }
-    setMask(QRegion(m_local.adjusted(-rim, -rim, rim, rim).toAlignedRect()));
-}
-
-void WaveBackdrop::resizeEvent(QResizeEvent* event) {
-    FloatingPanel::resizeEvent(event);
-    updateMask();
 }
 
 void WaveBackdrop::paintEvent(QPaintEvent*) {

@@ -6,10 +6,9 @@
 
 class ScreenSpace;
 
-// The grown deva wave behind the wave's panels: a floating panel over the
-// main screen's visible frame that draws the finished wave morph around the
-// wave frame. Only the wave itself takes the mouse; the rest of the screen
-// stays clickable for other applications.
+// The grown deva wave behind the wave's panels: a floating panel just
+// around the wave frame that draws the finished wave morph, its rippled rim
+// reaching a few points outside the frame.
 class WaveBackdrop : public FloatingPanel {
     Q_OBJECT
 public:
@@ -18,8 +17,8 @@ public:
 
     explicit WaveBackdrop(ScreenSpace& screens);
 
-    // Lays the panel over the main screen's visible frame with the wave
-    // grown to rect (bottom-left space). False without a screen: nothing moved.
+    // Lays the panel around rect (bottom-left space) with the wave grown to
+    // it. False without a screen: nothing moved.
     bool place(const QRectF& rect);
     // Drops the drawing (the panel shows nothing until placed again).
     void clear();
@@ -29,11 +28,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void updateMask();
-
     ScreenSpace& m_screens;
     QRectF m_local;
     bool m_hasWave = false;
