@@ -218,7 +218,7 @@ void AppDelegate::hideApplication() {
         m_devaBubble->hide();
     m_hiddenWindows.clear();
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && !(w->windowFlags() & Qt::Popup)) {
+        if (w->isVisible() && w->windowType() != Qt::Popup) {
             m_hiddenWindows << w;
             w->hide();
         }
