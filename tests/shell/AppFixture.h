@@ -38,7 +38,7 @@ private:
 // at once.
 struct AppFixture {
     static inline const QRectF screenFrame{0, 0, 1440, 900};
-    static inline const QRectF visibleFrame{0, 0, 1440, 875}; // a panel along the top
+    static inline const QRectF visibleFrame{0, 0, 1440, 880}; // a panel along the top
 
     QTemporaryDir folder;
     ManualClock clock;
