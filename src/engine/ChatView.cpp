@@ -118,6 +118,22 @@ ChatView::ChatView(ChatModel* model, std::function<void()> onClose, std::functio
     });
 }
 
+ChatView::~ChatView() {
+    dropBody();
+}
+
+// The old field loses its focus while it goes; it must not report that to
+// a view that is rebuilding or already half destroyed.
+void ChatView::dropBody() {
+    if (m_input)
+        disconnect(m_input, nullptr, this, nullptr);
+    m_input = nullptr;
+    m_inputBox = nullptr;
+    m_scrollAnimation = nullptr;
+    delete m_body;
+    m_body = nullptr;
+}
+
 ChatTheme ChatView::theme() const {
     return m_override ? *m_override : m_model->theme();
 }
@@ -137,7 +153,7 @@ QList<MessageRow*> ChatView::rows() const {
 void ChatView::build() {
     const ChatTheme t = theme();
     const bool hadFocus = m_input && m_input->hasFocus();
-    delete m_body;
+    dropBody();
     m_rows.clear();
     m_waves.clear();
     m_inputWaves = nullptr;

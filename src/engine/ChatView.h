@@ -31,6 +31,7 @@ class ChatView : public QWidget {
 public:
     ChatView(ChatModel* model, std::function<void()> onClose = {}, std::function<void()> onBack = {},
              std::optional<ChatTheme> themeOverride = std::nullopt, QWidget* parent = nullptr);
+    ~ChatView() override;
 
     // The override when given, else the model's theme.
     ChatTheme theme() const;
@@ -55,6 +56,7 @@ protected:
 
 private:
     void build();
+    void dropBody();
     QWidget* buildHeader(const ChatTheme& theme);
     QWidget* buildIntro(const ChatTheme& theme);
     QWidget* buildInputBar(const ChatTheme& theme);
