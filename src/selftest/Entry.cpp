@@ -3,6 +3,7 @@
 #include "platform/Defaults.h"
 #include "selftest/EngineSelfTest.h"
 #include "selftest/RenderModes.h"
+#include "shell/Application.h"
 
 #include <QApplication>
 #include <QThread>
@@ -15,9 +16,11 @@ int notAvailable(const char* what) {
     return 1;
 }
 
-int startApplication() {
-    std::fputs("orvo: the application is not available yet\n", stderr);
-    return 0;
+int startApplication(const CommandLine& line, int argc, char** argv) {
+    bool test = false;
+    for (const QString& name : testConfigurationSwitches())
+        test = test || line.has(name);
+    return runApplication(argc, argv, test);
 }
 
 } // namespace
@@ -55,5 +58,5 @@ int runProgram(int argc, char** argv) {
     }
     if (!line.keysToReset().isEmpty())
         line.resetTestKeys(Defaults::standard());
-    return startApplication();
+    return startApplication(line, argc, argv);
 }

@@ -39,6 +39,36 @@ Run runOrvo(const QStringList& args, const QString& folder) {
     return run;
 }
 
+// Starts the real application on the offscreen platform, waits for the
+// companion's first frame and ends it with SIGTERM, as a session would.
+Run startOrvo(const QStringList& args, const QString& folder) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ORVO_TRACE_FIRST_FRAME"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ORVO_NO_OPENING"), QString());
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), args);
+    Run run;
+    QDeadlineTimer deadline(60000);
+    while (!run.out.contains("orvo: first frame") && process.state() != QProcess::NotRunning &&
+           !deadline.hasExpired()) {
+        process.waitForReadyRead(200);
+        run.out += process.readAllStandardOutput();
+    }
+    process.terminate();
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.out += process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    return run;
+}
+
 QString defaultsFile() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/Orvolane/orvo.defaults");
@@ -187,9 +217,15 @@ void TestOrvoBinary::startsTheApplication_data() {
 void TestOrvoBinary::startsTheApplication() {
     QFETCH(QStringList, args);
     QTemporaryDir folder;
-    const Run run = runOrvo(args, folder.path());
+    const Run run = startOrvo(args, folder.path());
+    QVERIFY2(run.out.contains("orvo: first frame"), run.out + run.err);
     QCOMPARE(run.status, 0);
-    QVERIFY2(run.err.contains("orvo: the application is not available yet\n"), run.err);
+    QVERIFY(QDir(folder.path()).isEmpty());
+
+    // Without any display the application cannot show itself and says so.
+    const Run headless = runOrvo(args, folder.path());
+    QCOMPARE(headless.status, 1);
+    QVERIFY2(headless.err.contains("nie znaleziono ekranu"), headless.err);
     QVERIFY(QDir(folder.path()).isEmpty());
 }
 
@@ -202,7 +238,9 @@ void TestOrvoBinary::startResetsTheTestKeys() {
         defaults.setValue(QStringLiteral("soloMusic"), false);
     }
     QTemporaryDir folder;
-    QCOMPARE(runOrvo({"--opening-selftest", "--gui-selftest", folder.path()}, folder.path()).status, 0);
+    // Each alone, since the one would read the other as its folder.
+    QCOMPARE(startOrvo({"--opening-selftest"}, folder.path()).status, 0);
+    QCOMPARE(startOrvo({"--gui-selftest"}, folder.path()).status, 0);
     Defaults after(defaultsFile());
     for (const QString& key : all)
         QVERIFY2(!after.contains(key), qPrintable(key));
@@ -212,6 +250,13 @@ void TestOrvoBinary::startResetsTheTestKeys() {
     after.setValue(QStringLiteral("ghostMode"), true);
     QCOMPARE(runOrvo({"--gui-selftest", "--selftest"}, folder.path()).status, 1);
     QCOMPARE(Defaults(defaultsFile()).optionalBool(QStringLiteral("ghostMode")), std::optional<bool>(true));
+
+    // The scripted tests with their folder are not there yet: they say so and fail.
+    after.setValue(QStringLiteral("ghostMode"), true);
+    const Run scripted = startOrvo({"--gui-selftest", folder.path()}, folder.path());
+    QVERIFY2(scripted.status == 1, QByteArray::number(scripted.status) + scripted.out + scripted.err);
+    QVERIFY2(scripted.err.contains("orvo: --gui-selftest is not available yet"), scripted.err);
+    QVERIFY(!Defaults(defaultsFile()).contains(QStringLiteral("ghostMode")));
 }
 
 QTEST_GUILESS_MAIN(TestOrvoBinary)

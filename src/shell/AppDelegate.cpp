@@ -1,0 +1,440 @@
+#include "shell/AppDelegate.h"
+
+#include "companion/BookController.h"
+#include "companion/BookHitView.h"
+#include "companion/MascotLiveView.h"
+#include "companion/MascotState.h"
+#include "engine/ChallengeStore.h"
+#include "engine/ChatModel.h"
+#include "engine/ChatTheme.h"
+#include "engine/OceanSound.h"
+#include "kit/DoneLog.h"
+#include "kit/WaveBlocks.h"
+#include "platform/ChildWindows.h"
+#include "platform/Defaults.h"
+#include "platform/FloatingPanel.h"
+#include "platform/ReduceMotion.h"
+#include "platform/ScreenSpace.h"
+#include "shell/LightStripStandIn.h"
+#include "shell/StatusItem.h"
+#include "shell/WaveBackdrop.h"
+#include "shell/WindowFader.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWindow>
+#include <cstdio>
+
+namespace {
+
+const QString kAlwaysOnTop = QStringLiteral("alwaysOnTop");
+const QString kOnboarded = QStringLiteral("devaOnboarded");
+
+// A local event monitor: an application-wide filter that may pass or
+// swallow an event.
+class EventMonitor : public QObject {
+public:
+    using Handler = std::function<bool(QObject*, QEvent*)>;
+    EventMonitor(Handler handler, QObject* parent)
+        : QObject(parent)
+        , m_handler(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_handler(watched, event); }
+
+private:
+    Handler m_handler;
+};
+
+QString besideDefault(const QString& defaultFile, const QString& name) {
+    return QFileInfo(defaultFile).dir().filePath(name);
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(AppEnvironment env, QObject* parent)
+    : QObject(parent)
+    , m_env(std::move(env))
+    , m_args(m_env.arguments ? *m_env.arguments : QCoreApplication::arguments())
+    , m_vars(m_env.variables ? *m_env.variables : QProcessEnvironment::systemEnvironment())
+    , m_screens(m_env.screens ? *m_env.screens : ScreenSpace::system())
+    , m_clock(m_env.clock ? *m_env.clock : Clock::current())
+    , m_defaults(m_env.defaults ? *m_env.defaults : Defaults::standard())
+    , m_motion(m_env.motion ? *m_env.motion : ReduceMotionSetting::system())
+    , m_fader(std::make_unique<WindowFader>(m_clock)) {
+    const bool openingTest = hasSwitch(QStringLiteral("--opening-selftest"));
+
+    m_whatsUpPanel = makeFloatingPanel(panelSize);
+    m_whatsUpPanel->setLevel(WindowLevel::devaContent);
+    m_whatsUpPanel->setBackground(devaCatchClicks());
+    m_devaChatPanel = new KeyPanel(chatPanelSize);
+    m_devaChatPanel->setLevel(WindowLevel::devaContent);
+    m_devaChatPanel->setBackground(devaCatchClicks());
+    m_chatChildren = new ChildWindows(m_devaChatPanel);
+    m_sound = std::make_unique<OceanSound>();
+    m_challengeStore = std::make_unique<ChallengeStore>(m_defaults);
+    const QString doneDefault = DoneLog::defaultURL();
+    m_effortsFile = besideDefault(doneDefault, openingTest ? QStringLiteral("efforts-selftest.json")
+                                                           : QStringLiteral("efforts.json"));
+    m_soloHistoryKey = openingTest ? QStringLiteral("soloHistorySelftest") : QStringLiteral("soloHistory");
+    m_doneLog = std::make_unique<DoneLog>(
+        openingTest ? besideDefault(doneDefault, QStringLiteral("done-tasks-selftest.json")) : doneDefault);
+    m_profilePanel = new KeyPanel(panelSize);
+    m_profilePanel->setLevel(WindowLevel::devaContent);
+    m_profilePanel->setBackground(devaCatchClicks());
+    m_chat = std::make_unique<ChatModel>();
+    m_alwaysOnTop = m_defaults.boolValue(kAlwaysOnTop, true);
+
+    connect(&m_screens, &ScreenSpace::changed, this, &AppDelegate::screensChanged);
+}
+
+AppDelegate::~AppDelegate() {
+    for (QObject* monitor : m_monitors)
+        qApp->removeEventFilter(monitor);
+    qDeleteAll(m_monitors);
+    m_statusItem.reset();
+    m_devaBubble.reset();
+    m_book.reset();
+    m_opening.reset();
+    delete m_chatWindow;
+    delete m_challengeSettingsWindow;
+    delete m_whatsUpPanel;
+    delete m_devaChatPanel;
+    delete m_profilePanel;
+    m_fader.reset();
+}
+
+// Reading the outside world.
+
+bool AppDelegate::hasSwitch(const QString& name) const {
+    return m_args.contains(name);
+}
+
+std::optional<QString> AppDelegate::argumentAfter(const QString& name) const {
+    const int at = m_args.indexOf(name);
+    if (at < 0 || at + 1 >= m_args.size())
+        return std::nullopt;
+    return m_args.at(at + 1);
+}
+
+bool AppDelegate::hasVariable(const char* name) const {
+    return m_vars.contains(QString::fromLatin1(name));
+}
+
+bool AppDelegate::reduceMotion() const {
+    return m_book && m_book->state().reduceMotion();
+}
+
+void AppDelegate::trace(const QString& step) const {
+    if (m_env.trace)
+        m_env.trace(step);
+}
+
+DevaBubbleController& AppDelegate::devaBubble() {
+    if (!m_devaBubble)
+        m_devaBubble = std::make_unique<DevaBubbleController>(&m_screens, &m_clock, m_env.bubbleMonitor);
+    return *m_devaBubble;
+}
+
+bool AppDelegate::soloClockVisible() const {
+    // Waits for the solo subsystem: no corner clock exists yet.
+    return false;
+}
+
+// Launch.
+
+void AppDelegate::applicationDidFinishLaunching() {
+    buildMainMenu();
+    trace(QStringLiteral("menu"));
+
+    QPointer<AppDelegate> self(this);
+    WaveWindow::shared().setToggle([self] {
+        if (!self)
+            return;
+        self->m_expandedByWriting = false;
+        self->setExpanded(!WaveWindow::shared().expanded());
+    });
+    trace(QStringLiteral("enlarge"));
+
+    installMonitors();
+    trace(QStringLiteral("monitors"));
+
+    createCompanion();
+    applyCompanionLevel();
+    m_book->onLightOn = [self] {
+        if (self)
+            self->lightOn();
+    };
+    trace(QStringLiteral("companion"));
+
+    m_director = std::make_unique<SceneStandIn>();
+    trace(QStringLiteral("scene"));
+
+    m_statusItem = m_env.statusItem ? m_env.statusItem() : StatusItem::system(QStringLiteral("Orvolane"));
+    m_statusMenu = std::make_unique<QMenu>();
+    MenuModel::fill(m_statusMenu.get(), makeMenu(), [self](const QString& a) {
+        if (self)
+            self->perform(a);
+    });
+    connect(m_statusMenu.get(), &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(m_statusMenu.get()); });
+    if (m_statusItem) {
+        m_statusItem->setMenu(m_statusMenu.get());
+        m_statusItem->onActivated = [self] {
+            if (self)
+                self->applicationShouldHandleReopen();
+        };
+    }
+    trace(QStringLiteral("status"));
+
+    m_doneLog->onRemoved = [self](const QVector<DoneEntry>& removed) {
+        if (!self)
+            return;
+        for (const DoneEntry& e : removed) {
+            if (e.readingId)
+                self->m_readingLog.removeSession(*e.readingId);
+            if (e.writingId)
+                self->m_writingLog.remove(*e.writingId);
+            if (e.meditationId)
+                self->m_meditationLog.remove(*e.meditationId);
+        }
+    };
+    trace(QStringLiteral("removal"));
+
+    // Every reading session that no win names goes: only when the wins were
+    // really read from their own file, or a lost wins file would take the
+    // whole reading history with it.
+    if (!hasSwitch(QStringLiteral("--gui-selftest")) && !hasSwitch(QStringLiteral("--opening-selftest")) &&
+        m_doneLog->loadStatus() == DoneLog::LoadStatus::Loaded) {
+        for (const QUuid& id : m_readingLog.orphanSessions(m_doneLog->entries()))
+            m_readingLog.removeSession(id);
+        trace(QStringLiteral("orphans"));
+    }
+
+    m_opening = std::make_unique<OpeningStandIn>(m_screens, *m_fader);
+    m_opening->onSettled = [self] {
+        if (!self || !self->m_book)
+            return;
+        self->m_book->state().setStart(self->m_clock.now());
+        self->bookAfterWave();
+    };
+    trace(QStringLiteral("opening"));
+
+    m_chat->onChallengeAction = [self](const QString& action) {
+        if (self)
+            self->challengeAction(action);
+    };
+    m_chat->toggleSound = [self] {
+        if (!self)
+            return;
+        if (self->m_sound->playing())
+            self->m_sound->stop();
+        else
+            self->m_sound->start();
+        self->m_chat->setSoundPlaying(self->m_sound->playing());
+    };
+    trace(QStringLiteral("chat"));
+
+    // Waits for the self-test subsystem: these test configurations end the launch.
+    for (const char* test : {"--drag-selftest", "--mic-probe", "--mic-probe-solo"})
+        if (hasSwitch(QString::fromLatin1(test)) && notBuiltYet(QString::fromLatin1(test)))
+            return;
+    if (argumentAfter(QStringLiteral("--expand-selftest")) &&
+        notBuiltYet(QStringLiteral("--expand-selftest")))
+        return;
+
+    // Waits for the opening subsystem: until the opening plays, every start
+    // enters as under ORVO_NO_OPENING.
+    m_book->enter();
+    trace(QStringLiteral("enter"));
+
+    if (argumentAfter(QStringLiteral("--opening-selftest")))
+        notBuiltYet(QStringLiteral("--opening-selftest"));
+    else if (argumentAfter(QStringLiteral("--gui-selftest")))
+        notBuiltYet(QStringLiteral("--gui-selftest"));
+}
+
+bool AppDelegate::notBuiltYet(const QString& what) {
+    std::fprintf(stderr, "orvo: %s is not available yet\n", qPrintable(what));
+    trace(QStringLiteral("unavailable ") + what);
+    m_launchFailure = 1;
+    QCoreApplication::exit(1);
+    return true;
+}
+
+void AppDelegate::createCompanion() {
+    QPointer<AppDelegate> self(this);
+    BookController::Parts parts;
+    parts.content = [](MascotState& state) { return new MascotLiveView(state); };
+    parts.formButton = [](MascotState& state, std::function<void()> action) {
+        return new CompanionFormSwitcher(state, std::move(action));
+    };
+    parts.lightStrip = [](std::function<void()> light, std::function<void()> minimize,
+                          std::function<void()> quit) {
+        return new LightStripStandIn(std::move(light), std::move(minimize), std::move(quit));
+    };
+    BookController::Environment env;
+    env.screens = &m_screens;
+    env.defaults = &m_defaults;
+    env.clock = &m_clock;
+    env.motion = &m_motion;
+    m_contextMenu = std::make_unique<QMenu>();
+    m_book = std::make_unique<BookController>(
+        [self] {
+            if (self && self->m_book)
+                self->devaBubble().toggle(self->m_book->panel());
+        },
+        [self] {
+            if (self)
+                self->companionDoubleClick();
+        },
+        [self]() -> QMenu* {
+            if (!self)
+                return nullptr;
+            QMenu* menu = self->m_contextMenu.get();
+            self->menuNeedsUpdate(menu);
+            return menu;
+        },
+        std::move(parts), env);
+}
+
+void AppDelegate::applyCompanionLevel() {
+    if (m_book)
+        m_book->panel()->setLevel(m_alwaysOnTop ? WindowLevel::floating : WindowLevel::normal);
+}
+
+void AppDelegate::installMonitors() {
+    QPointer<AppDelegate> self(this);
+    auto* drag = new EventMonitor(
+        [self](QObject* watched, QEvent* event) {
+            const auto type = event->type();
+            if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+                type != QEvent::MouseMove)
+                return false;
+            auto* window = qobject_cast<QWindow*>(watched);
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!self || !window)
+                return false;
+            if (type == QEvent::MouseMove ? !(mouse->buttons() & Qt::LeftButton)
+                                          : mouse->button() != Qt::LeftButton)
+                return false;
+            return self->handlePanelDrag(window, mouse);
+        },
+        nullptr);
+    auto* keys = new EventMonitor(
+        [self](QObject* watched, QEvent* event) {
+            if (event->type() != QEvent::KeyPress || !self)
+                return false;
+            auto* window = qobject_cast<QWindow*>(watched);
+            return window && self->filterKey(window, static_cast<QKeyEvent*>(event));
+        },
+        nullptr);
+    m_monitors << drag << keys;
+    qApp->installEventFilter(drag);
+    qApp->installEventFilter(keys);
+}
+
+bool AppDelegate::filterKey(QWindow* window, QKeyEvent* event) {
+    Q_UNUSED(window);
+    const bool deleting = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    if (deleting && m_writing.phase == QStringLiteral("writing") && m_writing.noBackspace &&
+        m_writing.place == QStringLiteral("app"))
+        return true;
+#ifndef Q_OS_MACOS
+    // Without a global menu bar the main menu's commands are shortcuts of
+    // the whole application.
+    return handleShortcut(event);
+#else
+    return false;
+#endif
+}
+
+bool AppDelegate::handleShortcut(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (!(mods & Qt::ControlModifier))
+        return false;
+    const QKeySequence pressed(QKeyCombination(mods, Qt::Key(event->key())));
+    static const QStringList ours{
+        QStringLiteral("openDevaMenu"), QStringLiteral("toggleBook"), QStringLiteral("openChallengeSettings"),
+        QStringLiteral("hide"),         QStringLiteral("quit"),       QStringLiteral("performClose"),
+        QStringLiteral("minimizeDeva")};
+    for (const MenuEntry& menu : MenuModel::mainMenu())
+        for (const MenuEntry& item : menu.children)
+            if (item.kind == MenuEntry::Kind::action && !item.key.isEmpty() && item.key == pressed &&
+                ours.contains(item.action)) {
+                perform(item.action);
+                return true;
+            }
+    return false;
+}
+
+// The Dock's reopen request.
+
+bool AppDelegate::applicationShouldHandleReopen() {
+    if (m_appHidden)
+        unhideApplication();
+    if (!m_opening)
+        return true;
+    if (m_opening->restoreAura())
+        return true;
+    if (m_opening->active())
+        return true;
+    if (m_opening->phase() == OpeningStandIn::Phase::aura)
+        return true;
+    if (soloClockVisible())
+        return true;
+    if (!visibleDevaPanel())
+        reopenDeva();
+    return true;
+}
+
+void AppDelegate::enterDeva(const QRectF& chatRect) {
+    m_chat->setTheme(ChatTheme::oceanTheme());
+    m_waveRect = chatRect;
+    bookAfterWave();
+    // Waits for the focus timer subsystem: its first-run questions, whose end
+    // sets "devaOnboarded", go here; until then every "yes" opens What's up.
+    if (!m_defaults.boolValue(kOnboarded, false))
+        trace(QStringLiteral("onboarding unavailable"));
+    showWhatsUp();
+}
+
+void AppDelegate::afterOpening(bool walkIn) {
+    if (!m_book)
+        return;
+    m_book->state().setStart(m_clock.now());
+    if (walkIn)
+        m_book->enter();
+    else
+        bookAfterWave();
+}
+
+void AppDelegate::setSound(bool on) {
+    if (on)
+        m_sound->start();
+    else
+        m_sound->stop();
+    m_chat->setSoundPlaying(m_sound->playing());
+}
+
+void AppDelegate::screensChanged() {
+    if (!m_wavePlacementPending || m_screens.isEmpty())
+        return;
+    m_wavePlacementPending = false;
+    if (WaveGeometry::isZero(m_waveRect) || WaveWindow::shared().expanded()) {
+        const auto screen = m_screens.mainOrFirst();
+        m_waveRect = WaveWindow::shared().expanded() ? WaveGeometry::enlargedFrame(screen->visibleFrame)
+                                                     : WaveGeometry::defaultFrame(screen->visibleFrame);
+    }
+    if (m_opening && m_opening->morph()->isVisible())
+        m_opening->placeWave(m_waveRect);
+    for (FloatingPanel* panel :
+         {static_cast<FloatingPanel*>(m_whatsUpPanel), static_cast<FloatingPanel*>(m_profilePanel)})
+        if (panel->isVisible())
+            m_screens.setFrame(panel, m_waveRect);
+    if (m_devaChatPanel->isVisible())
+        m_screens.setFrame(m_devaChatPanel, WaveGeometry::chatFrame(m_waveRect));
+}

@@ -1,0 +1,256 @@
+#pragma once
+
+#include "guidance/DevaBubbleController.h"
+#include "guidance/WhatsUpOptions.h"
+#include "shell/MenuModel.h"
+#include "shell/StandIns.h"
+#include "shell/WaveGeometry.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <QRectF>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BookController;
+class ChildWindows;
+class ChallengeStore;
+class ChatModel;
+class Clock;
+class Defaults;
+class DoneLog;
+class FloatingPanel;
+class KeyPanel;
+class OceanSound;
+class QEvent;
+class QKeyEvent;
+class QMenu;
+class QMenuBar;
+class QMouseEvent;
+class QWidget;
+class QWindow;
+class ReduceMotionSetting;
+class ScreenSpace;
+class StatusItem;
+class WindowFader;
+
+// What the application object reads from the outside world. Every field
+// left empty means the process's own: its arguments and environment, the
+// desktop's screens, the system clock, the user defaults, the tray.
+struct AppEnvironment {
+    std::optional<QStringList> arguments;
+    std::optional<QProcessEnvironment> variables;
+    ScreenSpace* screens = nullptr;
+    Clock* clock = nullptr;
+    Defaults* defaults = nullptr;
+    ReduceMotionSetting* motion = nullptr;
+    std::function<std::unique_ptr<StatusItem>()> statusItem;
+    DevaBubbleController::MonitorFactory bubbleMonitor;
+    // Receives the name of every launch step as it runs.
+    std::function<void(const QString&)> trace;
+};
+
+// The one application object: owns every store, model and panel, builds
+// the companion, the menus and the status item at launch, runs the deva wave
+// and routes the user between the activities. Main thread only.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    explicit AppDelegate(AppEnvironment environment = {}, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The launch sequence, once the event loop runs.
+    void applicationDidFinishLaunching();
+    // The tray icon's click and a second launch; the answer is always true.
+    bool applicationShouldHandleReopen();
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
+    // The exit status of a launch that could not start what it was asked
+    // for; it wins over a quit that comes later.
+    std::optional<int> launchFailure() const { return m_launchFailure; }
+
+    void enterDeva(const QRectF& chatRect);
+    void afterOpening(bool walkIn);
+    void setSound(bool on);
+
+    // Menus and actions.
+    QVector<MenuEntry> makeMenu() const;
+    MenuState menuState() const;
+    void menuNeedsUpdate(QMenu* menu);
+    void perform(const QString& action);
+    void companionDoubleClick();
+    void toggleDevaBubble();
+    void maybeStartScene();
+
+    void openDevaMenu();
+    void toggleBook();
+    void toggleOnTop();
+    void resetPosition();
+    void showAura();
+    void replayOpening();
+    void lightOn();
+    void openChallengeSettings();
+    void openDoneList();
+    void minimizeDeva();
+    void startSceneNow();
+    void openChat();
+    void hideApplication();
+    void unhideApplication();
+    bool isApplicationHidden() const { return m_appHidden; }
+
+    // The deva wave.
+    void setExpanded(bool expanded);
+    void restoreAfterWriting();
+    void presentOnWave(QWidget* view, bool focus);
+    FloatingPanel* visibleDevaPanel() const;
+    void reopenDevaWave();
+    void reopenDeva();
+    void closeDeva(bool resumeScreen);
+    void hideDeva(FloatingPanel* resuming);
+    void bookAfterWave();
+    // What's up, the framed chat and the chat window.
+    void showWhatsUp();
+    void startDevaChat(DevaOption option);
+    // Whether an option's activity exists yet.
+    static bool canRoute(DevaOption option);
+    void showFramedChat();
+    // The separate chat window beside the companion, in bottom-left space.
+    static QRectF chatWindowFrame(const QRectF& companion, const QRectF& visible, const QSizeF& size);
+
+    // Challenges, the work profile and the wins list.
+    void challengeAction(const QString& action);
+    void runChallenge(const std::optional<QString>& adjust);
+    void showProfile(std::function<void()> then);
+    void completeProfile();
+    void editProfileFromSettings();
+    void showDoneList(std::function<void()> back);
+
+    // The centred default frame on the main (else first) screen; none without a screen.
+    std::optional<QRectF> defaultWaveFrame() const;
+
+    // The local monitors. Each returns true when it swallowed the event.
+    bool handlePanelDrag(QWindow* window, QMouseEvent* event);
+    bool filterKey(QWindow* window, QKeyEvent* event);
+
+    // Read by the routing, the menus and tests.
+    BookController* book() const { return m_book.get(); }
+    DevaBubbleController& devaBubble();
+    bool hasDevaBubble() const { return bool(m_devaBubble); }
+    OpeningStandIn* opening() const { return m_opening.get(); }
+    FloatingPanel* whatsUpPanel() const { return m_whatsUpPanel; }
+    KeyPanel* devaChatPanel() const { return m_devaChatPanel; }
+    KeyPanel* profilePanel() const { return m_profilePanel; }
+    FloatingPanel* hiddenDevaPanel() const { return m_hiddenDevaPanel; }
+    QRectF waveRect() const { return m_waveRect; }
+    void setWaveRect(const QRectF& rect) { m_waveRect = rect; }
+    QRectF normalWaveRect() const { return m_normalWaveRect; }
+    bool expandedByWriting() const { return m_expandedByWriting; }
+    void setExpandedByWriting(bool on) { m_expandedByWriting = on; }
+    bool soloClockVisible() const;
+    OceanSound& sound() const { return *m_sound; }
+    ChallengeStore& challengeStore() const { return *m_challengeStore; }
+    DoneLog& doneLog() const { return *m_doneLog; }
+    ChatModel& chat() const { return *m_chat; }
+    WritingStandIn& writing() { return m_writing; }
+    ActivityStandIn& reading() { return m_reading; }
+    ActivityStandIn& meditation() { return m_meditation; }
+    ActivityStandIn& focusTimer() { return m_timerModel; }
+    ReadingLogStandIn& readingLog() { return m_readingLog; }
+    LinkedSessionsStandIn& writingLog() { return m_writingLog; }
+    LinkedSessionsStandIn& meditationLog() { return m_meditationLog; }
+    StatusItem* statusItem() const { return m_statusItem.get(); }
+    QMenu* statusMenu() const { return m_statusMenu.get(); }
+    QMenuBar* mainMenuBar() const { return m_mainMenu.get(); }
+    bool alwaysOnTop() const { return m_alwaysOnTop; }
+    QString effortsFile() const { return m_effortsFile; }
+    QString soloHistoryKey() const { return m_soloHistoryKey; }
+    QWidget* chatWindow() const { return m_chatWindow; }
+
+    std::function<void(const QString&)> dragTrace;
+
+    // The window sizes of the wave's panels.
+    static constexpr QSize panelSize{540, 720};
+    static constexpr QSize chatPanelSize{508, 688};
+
+private:
+    bool hasSwitch(const QString& name) const;
+    std::optional<QString> argumentAfter(const QString& name) const;
+    bool hasVariable(const char* name) const;
+    bool reduceMotion() const;
+    void trace(const QString& step) const;
+    void buildMainMenu();
+    void installMonitors();
+    void createCompanion();
+    void applyCompanionLevel();
+    void screensChanged();
+    void placeOnWave(FloatingPanel* panel, const QRectF& frame);
+    void activate(FloatingPanel* panel);
+    bool isOurDevaPanel(const QWindow* window) const;
+    FloatingPanel* panelOf(const QWindow* window) const;
+    bool notBuiltYet(const QString& what);
+    bool handleShortcut(QKeyEvent* event);
+
+    AppEnvironment m_env;
+    QStringList m_args;
+    QProcessEnvironment m_vars;
+    ScreenSpace& m_screens;
+    Clock& m_clock;
+    Defaults& m_defaults;
+    ReduceMotionSetting& m_motion;
+    std::unique_ptr<WindowFader> m_fader;
+
+    // In the order of construction.
+    std::unique_ptr<BookController> m_book;
+    std::unique_ptr<DevaBubbleController> m_devaBubble;
+    std::unique_ptr<SceneStandIn> m_director;
+    std::unique_ptr<OpeningStandIn> m_opening;
+    std::unique_ptr<Clock::Timer> m_sceneClock; // nothing starts it
+    QPointer<QWidget> m_chatWindow;
+    FloatingPanel* m_hiddenDevaPanel = nullptr;
+    FloatingPanel* m_whatsUpPanel = nullptr;
+    KeyPanel* m_devaChatPanel = nullptr;
+    ChildWindows* m_chatChildren = nullptr; // the backdrop rides with the framed chat
+    std::unique_ptr<OceanSound> m_sound;
+    std::unique_ptr<ChallengeStore> m_challengeStore;
+    // Waits for the focus timer subsystem: the attempts file its store will load.
+    QString m_effortsFile;
+    ActivityStandIn m_timerModel;
+    // Waits for the solo subsystem: the records' defaults key.
+    QString m_soloHistoryKey;
+    std::unique_ptr<DoneLog> m_doneLog;
+    QPointer<QWidget> m_challengeSettingsWindow;
+    std::function<void()> m_profileContinuation;
+    KeyPanel* m_profilePanel = nullptr;
+    QRectF m_waveRect;
+    QRectF m_normalWaveRect;
+    bool m_expandedByWriting = false;
+    WritingStandIn m_writing;
+    LinkedSessionsStandIn m_writingLog;
+    ActivityStandIn m_reading;
+    ReadingLogStandIn m_readingLog;
+    ActivityStandIn m_meditation;
+    LinkedSessionsStandIn m_meditationLog;
+    struct PanelDrag {
+        QPointer<FloatingPanel> window;
+        PanelDragTracker tracker;
+    };
+    std::optional<PanelDrag> m_panelDrag;
+    std::unique_ptr<ChatModel> m_chat;
+    std::unique_ptr<StatusItem> m_statusItem;
+    std::unique_ptr<Clock::Timer> m_focusStep;
+    bool m_alwaysOnTop = true;
+
+    std::unique_ptr<QMenu> m_statusMenu;
+    std::unique_ptr<QMenu> m_contextMenu;
+    std::unique_ptr<QMenuBar> m_mainMenu;
+    QList<QObject*> m_monitors;
+    bool m_appHidden = false;
+    std::optional<int> m_launchFailure;
+    QList<QPointer<QWidget>> m_hiddenWindows;
+    // A wave rule found no screen: the panels kept their place, and the
+    // next screen change lays them out again.
+    bool m_wavePlacementPending = false;
+};

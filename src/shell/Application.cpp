@@ -1,0 +1,112 @@
+#include "shell/Application.h"
+
+#include "companion/BookController.h"
+#include "companion/MascotLiveView.h"
+#include "platform/Defaults.h"
+#include "shell/AppDelegate.h"
+#include "shell/SingleInstance.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// SIGTERM and SIGINT end the event loop like the quit item, so the user
+// defaults are written out.
+void quitOnSignals(QObject* owner) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char c;
+        [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &c, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+// ORVO_TRACE_FIRST_FRAME: one line with the wall time of the companion's
+// first paint, for the start-up benchmark.
+class FirstFrameTrace : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && qobject_cast<MascotLiveView*>(watched)) {
+            std::printf("orvo: first frame %lld\n",
+                        static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            std::fflush(stdout);
+            qApp->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+bool choosePlatform() {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return true;
+    // Windows that place themselves need X11; on Wayland that is XWayland.
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    return qEnvironmentVariableIsSet("DISPLAY");
+}
+
+} // namespace
+
+const QStringList& testConfigurationSwitches() {
+    static const QStringList switches{
+        QStringLiteral("--opening-selftest"), QStringLiteral("--gui-selftest"),
+        QStringLiteral("--drag-selftest"),    QStringLiteral("--mic-probe"),
+        QStringLiteral("--mic-probe-solo"),   QStringLiteral("--expand-selftest")};
+    return switches;
+}
+
+int runApplication(int argc, char** argv, bool testConfiguration) {
+    if (!choosePlatform()) {
+        std::fputs("orvo: nie znaleziono ekranu — ustaw zmienną DISPLAY albo QT_QPA_PLATFORM.\n", stderr);
+        return 1;
+    }
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    if (!testConfiguration) {
+        if (instance.handOver())
+            return 0;
+        instance.listen();
+    }
+    quitOnSignals(&app);
+
+    FirstFrameTrace firstFrame;
+    if (qEnvironmentVariableIsSet("ORVO_TRACE_FIRST_FRAME"))
+        app.installEventFilter(&firstFrame);
+
+    int status = 0;
+    {
+        AppDelegate delegate;
+        if (!testConfiguration)
+            instance.onReopen = [&delegate] { delegate.applicationShouldHandleReopen(); };
+        QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+        status = app.exec();
+        status = delegate.launchFailure().value_or(status);
+        instance.onReopen = nullptr;
+    }
+    Defaults::standard().sync();
+    return status;
+}

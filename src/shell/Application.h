@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+// Starts the desktop application: the windowing platform, the single
+// instance, the application object and its event loop. Returns the exit
+// status. A launch in a test configuration neither hands over to a running
+// instance nor answers for one.
+int runApplication(int argc, char** argv, bool testConfiguration);
+
+// The switches that start the application in a test configuration.
+const QStringList& testConfigurationSwitches();

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "kit/DoneLog.h"
+
+#include <QDateTime>
+#include <QRectF>
+#include <QString>
+#include <QUuid>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+class Clock;
+class ScreenSpace;
+class WaveBackdrop;
+class WindowFader;
+
+// The least the application object needs of subsystems that are not built
+// yet. Each class here keeps the member names its real counterpart will have,
+// so that the routing reads the same once the subsystem lands.
+
+// Waits for the reading subsystem: a library without sessions. The launch's
+// clean-up of orphaned sessions already runs against it, under its guards.
+class ReadingLogStandIn {
+public:
+    QVector<QUuid> orphanSessions(const QVector<DoneEntry>& entries) {
+        Q_UNUSED(entries);
+        ++orphanQueries;
+        return orphans;
+    }
+    void removeSession(const QUuid& id) { removedSessions.append(id); }
+
+    // What the clean-up saw and did, and what it finds (tests fill it).
+    QVector<QUuid> orphans;
+    int orphanQueries = 0;
+    QVector<QUuid> removedSessions;
+};
+
+// Waits for the writing and meditation subsystems: stores that only note
+// which linked sessions a removed win asked them to delete.
+class LinkedSessionsStandIn {
+public:
+    void remove(const QUuid& id) { removed.append(id); }
+    QVector<QUuid> removed;
+};
+
+// Waits for the writing subsystem: the three values the key filter reads.
+struct WritingStandIn {
+    QString phase = QStringLiteral("setup"); // setup, writing, paperCount, done
+    bool noBackspace = false;
+    QString place = QStringLiteral("app"); // "app" or "paper"
+};
+
+// Waits for the reading, meditation and focus-timer subsystems: the session
+// phases that closing the wave stops.
+struct ActivityStandIn {
+    QString phase = QStringLiteral("setup");
+    int cancels = 0;
+    void cancel() {
+        ++cancels;
+        phase = QStringLiteral("setup");
+    }
+};
+
+// Waits for the scenes subsystem: the companion's scene never starts.
+class SceneStandIn {
+public:
+    void start() {}
+    void cancel() {}
+    bool active() const { return false; }
+    QDateTime nextAllowed() const { return {}; }
+};
+
+// Waits for the opening subsystem. There is no sea, question or aura yet:
+// the director is always idle, and starting it hands over at once as a
+// settled opening would. Its backdrop, the grown wave behind the deva panels,
+// is already real (WaveBackdrop).
+class OpeningStandIn {
+public:
+    enum class Phase { idle, playing, asking, transitioning, away, aura, back };
+
+    OpeningStandIn(ScreenSpace& screens, WindowFader& fader);
+    ~OpeningStandIn();
+
+    Phase phase() const { return Phase::idle; }
+    bool active() const { return phase() != Phase::idle && phase() != Phase::aura; }
+    bool auraHidden() const { return false; }
+    bool restoreAura() { return false; }
+
+    std::function<void()> onSettled;
+    void start(bool reduceMotion);
+    void cancel();
+
+    WaveBackdrop* morph() const { return m_morph.get(); }
+    // The backdrop over the main screen's visible frame with the wave grown
+    // to rect (bottom-left space); fades in over 0.5 s unless told not to.
+    void showWave(const QRectF& rect, bool reduceMotion = false);
+    void placeWave(const QRectF& rect);
+    void dismissWave();
+
+private:
+    ScreenSpace& m_screens;
+    WindowFader& m_fader;
+    std::unique_ptr<WaveBackdrop> m_morph;
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "TestSupport.h"
+#include "companion/BookController.h"
+#include "companion/BookHitView.h"
+#include "engine/OceanSound.h"
+#include "kit/DoneLog.h"
+#include "kit/WaveBlocks.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/GlobalClickMonitor.h"
+#include "platform/ReduceMotion.h"
+#include "platform/ScreenSpace.h"
+#include "shell/AppDelegate.h"
+#include "shell/StatusItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+// A status item that only keeps its menu.
+class FakeStatusItem : public StatusItem {
+public:
+    void setMenu(QMenu* menu) override { m_menu = menu; }
+    QMenu* menu() const override { return m_menu; }
+    bool isShown() const override { return true; }
+
+private:
+    QMenu* m_menu = nullptr;
+};
+
+// The application object on fake screens, a manual clock, a defaults file
+// of its own and a fake tray; motion is reduced so the companion is placed
+// at once.
+struct AppFixture {
+    static inline const QRectF screenFrame{0, 0, 1440, 900};
+    static inline const QRectF visibleFrame{0, 0, 1440, 880}; // a panel along the top
+
+    QTemporaryDir folder;
+    ManualClock clock;
+    ScreenSpace screens{{{screenFrame, visibleFrame}}};
+    std::unique_ptr<Defaults> defaults;
+    ReduceMotionSetting motion;
+    QStringList steps;
+    std::unique_ptr<AppDelegate> app;
+
+    explicit AppFixture(QStringList args = {}, bool reduce = true) {
+        WaveWindow::shared().setExpanded(false);
+        defaults = std::make_unique<Defaults>(folder.filePath(QStringLiteral("test.defaults")));
+        motion.setDesktopReducesMotion(reduce);
+        arguments = QStringList{QStringLiteral("orvo")} + args;
+    }
+
+    AppDelegate& make() {
+        AppEnvironment env;
+        env.arguments = arguments;
+        env.variables = QProcessEnvironment();
+        env.screens = &screens;
+        env.clock = &clock;
+        env.defaults = defaults.get();
+        env.motion = &motion;
+        env.statusItem = [] { return std::make_unique<FakeStatusItem>(); };
+        env.bubbleMonitor = [](std::function<void()>) { return nullptr; };
+        env.trace = [this](const QString& step) { steps << step; };
+        app = std::make_unique<AppDelegate>(env);
+        return *app;
+    }
+
+    AppDelegate& launch() {
+        make();
+        app->applicationDidFinishLaunching();
+        return *app;
+    }
+
+    ~AppFixture() {
+        app.reset();
+        WaveWindow::shared().setToggle(nullptr);
+        WaveWindow::shared().setExpanded(false);
+    }
+
+    QRectF frame(const QWidget* w) const { return screens.frameOf(w); }
+
+    static void writeWins(const QString& fixture) {
+        const QString path = DoneLog::defaultURL();
+        QDir().mkpath(QFileInfo(path).path());
+        QFile::remove(path);
+        if (!fixture.isEmpty())
+            QVERIFY(QFile::copy(TestSupport::fixture(QStringLiteral("done-log/") + fixture), path));
+    }
+
+    QStringList arguments;
+};

@@ -1,0 +1,334 @@
+#include "AppFixture.h"
+
+#include "companion/MascotState.h"
+#include "engine/ChatModel.h"
+#include "platform/FloatingPanel.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+namespace {
+
+QAction* actionNamed(QMenu* menu, const QString& name) {
+    for (QAction* a : menu->actions())
+        if (a->objectName() == name)
+            return a;
+    return nullptr;
+}
+
+QStringList titles(QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("—") : a->text());
+    return out;
+}
+
+QMenu* openedStatusMenu(AppDelegate& app) {
+    emit app.statusMenu()->aboutToShow();
+    return app.statusMenu();
+}
+
+} // namespace
+
+class TestAppDelegate : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestSupport::requirePrivateHome(); }
+    void init() { AppFixture::writeWins({}); }
+
+    void launchRunsInOrder() {
+        AppFixture::writeWins(QStringLiteral("good.json"));
+        AppFixture f;
+        f.launch();
+        QCOMPARE(f.steps, (QStringList{"menu", "enlarge", "monitors", "companion", "scene", "status",
+                                       "removal", "orphans", "opening", "chat", "enter"}));
+        QVERIFY(f.app->book()->panel()->isVisible());
+        QVERIFY(f.app->statusItem() && f.app->statusItem()->menu() == f.app->statusMenu());
+        QVERIFY(f.app->mainMenuBar() && !f.app->mainMenuBar()->parent());
+    }
+
+    // Orphaned reading sessions go only when the wins came from their own file.
+    void orphanCleanupNeedsARealWinsLog_data() {
+        QTest::addColumn<QString>("wins");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("cleans");
+        QTest::newRow("loaded") << "good.json" << QStringList{} << true;
+        QTest::newRow("no wins file") << "" << QStringList{} << false;
+        QTest::newRow("damaged wins file") << "truncated.json" << QStringList{} << false;
+        QTest::newRow("wrong content") << "not-array.json" << QStringList{} << false;
+        QTest::newRow("gui self-test") << "good.json" << QStringList{"--gui-selftest"} << false;
+        QTest::newRow("opening self-test") << "good.json" << QStringList{"--opening-selftest"} << false;
+    }
+    void orphanCleanupNeedsARealWinsLog() {
+        QFETCH(QString, wins);
+        QFETCH(QStringList, args);
+        QFETCH(bool, cleans);
+        AppFixture::writeWins(wins);
+        AppFixture f(args);
+        AppDelegate& app = f.make();
+        const QUuid orphan = QUuid::createUuid();
+        app.readingLog().orphans = {orphan};
+        app.applicationDidFinishLaunching();
+        QCOMPARE(app.readingLog().orphanQueries, cleans ? 1 : 0);
+        QCOMPARE(app.readingLog().removedSessions, cleans ? QVector<QUuid>{orphan} : QVector<QUuid>{});
+        QCOMPARE(f.steps.contains("orphans"), cleans);
+    }
+
+    void openingSelfTestUsesItsOwnFiles() {
+        AppFixture f({"--opening-selftest"});
+        AppDelegate& app = f.make();
+        QCOMPARE(QFileInfo(app.doneLog().url()).fileName(), QStringLiteral("done-tasks-selftest.json"));
+        QCOMPARE(QFileInfo(app.effortsFile()).fileName(), QStringLiteral("efforts-selftest.json"));
+        QCOMPARE(app.soloHistoryKey(), QStringLiteral("soloHistorySelftest"));
+        AppFixture plain;
+        QCOMPARE(QFileInfo(plain.make().doneLog().url()).fileName(), QStringLiteral("done-tasks.json"));
+    }
+
+    void removingAWinRemovesItsSessions() {
+        AppFixture f;
+        AppDelegate& app = f.launch();
+        DoneEntry e;
+        e.task = QStringLiteral("Czytanie: Lalka");
+        e.readingId = QUuid::createUuid();
+        e.meditationId = QUuid::createUuid();
+        app.doneLog().add(e);
+        app.doneLog().remove(e.id);
+        QCOMPARE(app.readingLog().removedSessions, QVector<QUuid>{*e.readingId});
+        QCOMPARE(app.meditationLog().removed, QVector<QUuid>{*e.meditationId});
+        QVERIFY(app.writingLog().removed.isEmpty());
+    }
+
+    void alwaysOnTopSetsTheCompanionLevel_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("level");
+        QTest::newRow("absent") << QVariant() << WindowLevel::floating;
+        QTest::newRow("false") << QVariant(false) << WindowLevel::normal;
+        QTest::newRow("true") << QVariant(true) << WindowLevel::floating;
+        QTest::newRow("text") << QVariant(QStringLiteral("false")) << WindowLevel::floating;
+    }
+    void alwaysOnTopSetsTheCompanionLevel() {
+        QFETCH(QVariant, stored);
+        QFETCH(int, level);
+        AppFixture f;
+        if (stored.isValid())
+            f.defaults->setValue(QStringLiteral("alwaysOnTop"), stored);
+        QCOMPARE(f.launch().book()->panel()->level(), level);
+    }
+
+    void statusMenuShowsTheStateWhenItOpens() {
+        AppFixture f;
+        AppDelegate& app = f.launch();
+        QMenu* menu = openedStatusMenu(app);
+        QCOMPARE(titles(menu),
+                 (QStringList{"Otwórz ORVO", "Schowaj książeczkę", "Książeczka zawsze na wierzchu",
+                              "Przywróć książeczkę w rogu ekranu", "—", "Twoje dokonania (0)…",
+                              "Generator wyzwań…", "Zagraj otwarcie z falą", "—", "Zakończ Orvolane"}));
+        QVERIFY(actionNamed(menu, "toggleOnTop")->isChecked());
+
+        // Each opening reflects what changed since.
+        actionNamed(menu, "toggleBook")->trigger();
+        QVERIFY(!app.book()->panel()->isVisible());
+        actionNamed(menu, "toggleOnTop")->trigger();
+        DoneEntry win;
+        win.task = QStringLiteral("Raport");
+        for (int i = 0; i < 12; ++i) {
+            win.id = QUuid::createUuid();
+            app.doneLog().add(win);
+        }
+        menu = openedStatusMenu(app);
+        QCOMPARE(actionNamed(menu, "toggleBook")->text(), QStringLiteral("Pokaż książeczkę"));
+        QVERIFY(!actionNamed(menu, "toggleOnTop")->isChecked());
+        QCOMPARE(actionNamed(menu, "openDoneList")->text(), QStringLiteral("Twoje dokonania (12)…"));
+        QCOMPARE(f.defaults->optionalBool(QStringLiteral("alwaysOnTop")), std::optional<bool>(false));
+        QCOMPARE(app.book()->panel()->level(), WindowLevel::normal);
+
+        // Showing it again puts it back where it was.
+        const QPointF before = f.screens.originOf(app.book()->panel());
+        actionNamed(menu, "toggleBook")->trigger();
+        QVERIFY(app.book()->panel()->isVisible());
+        QCOMPARE(f.screens.originOf(app.book()->panel()), before);
+        QCOMPARE(actionNamed(openedStatusMenu(app), "toggleBook")->text(),
+                 QStringLiteral("Schowaj książeczkę"));
+    }
+
+    void ghostFormOffersTheLight() {
+        AppFixture f;
+        f.defaults->setValue(QStringLiteral("ghostMode"), true);
+        AppDelegate& app = f.launch();
+        QMenu* menu = openedStatusMenu(app);
+        QVERIFY(actionNamed(menu, "lightOn"));
+        actionNamed(menu, "lightOn")->trigger();
+        QVERIFY(!app.book()->state().ghost());
+        QCOMPARE(f.defaults->optionalBool(QStringLiteral("ghostMode")), std::optional<bool>(false));
+        QVERIFY(!actionNamed(openedStatusMenu(app), "lightOn"));
+    }
+
+    void resetPositionForgetsTheSavedSpot() {
+        AppFixture f;
+        f.defaults->setValue(QStringLiteral("bookX"), 300.0);
+        f.defaults->setValue(QStringLiteral("bookY"), 300.0);
+        AppDelegate& app = f.launch();
+        QCOMPARE(f.screens.originOf(app.book()->panel()), QPointF(300, 300));
+        app.perform(QStringLiteral("resetPosition"));
+        QVERIFY(!f.defaults->contains(QStringLiteral("bookX")));
+        QCOMPARE(f.screens.originOf(app.book()->panel()), *app.book()->defaultOrigin());
+    }
+
+    void companionContextMenuIsRebuiltEachTime() {
+        AppFixture f;
+        AppDelegate& app = f.launch();
+        auto provider = app.book()->hit()->menuProvider;
+        QMenu* first = provider();
+        QCOMPARE(actionNamed(first, "toggleBook")->text(), QStringLiteral("Schowaj książeczkę"));
+        app.toggleBook();
+        QCOMPARE(actionNamed(provider(), "toggleBook")->text(), QStringLiteral("Pokaż książeczkę"));
+    }
+
+    // Delete and Backspace vanish only while writing in the app without backspace.
+    void keyFilter_data() {
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<bool>("noBackspace");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("backspace, no-backspace session")
+            << "writing" << true << "app" << int(Qt::Key_Backspace) << "abc";
+        QTest::newRow("delete, no-backspace session")
+            << "writing" << true << "app" << int(Qt::Key_Delete) << "abc";
+        QTest::newRow("a letter") << "writing" << true << "app" << int(Qt::Key_A) << "abca";
+        QTest::newRow("switch off") << "writing" << false << "app" << int(Qt::Key_Backspace) << "ab";
+        QTest::newRow("on paper") << "writing" << true << "paper" << int(Qt::Key_Backspace) << "ab";
+        QTest::newRow("page count") << "paperCount" << true << "app" << int(Qt::Key_Backspace) << "ab";
+        QTest::newRow("setup") << "setup" << true << "app" << int(Qt::Key_Delete) << "bc";
+    }
+    void keyFilter() {
+        QFETCH(QString, phase);
+        QFETCH(bool, noBackspace);
+        QFETCH(QString, place);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        AppFixture f;
+        AppDelegate& app = f.launch();
+        app.writing().phase = phase;
+        app.writing().noBackspace = noBackspace;
+        app.writing().place = place;
+
+        // Through the real monitor, as a key reaches a window.
+        QLineEdit edit;
+        edit.setText(QStringLiteral("abc"));
+        edit.show();
+        edit.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&edit));
+        edit.setFocus();
+        edit.setCursorPosition(key == Qt::Key_Delete ? 0 : 3);
+        QTest::keyClick(edit.windowHandle(), Qt::Key(key));
+        QCOMPARE(edit.text(), text);
+    }
+
+    void shortcutsOfTheMainMenu() {
+        AppFixture f;
+        AppDelegate& app = f.launch();
+        QLineEdit edit;
+        edit.show();
+        edit.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&edit));
+        QTest::keyClick(edit.windowHandle(), Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(!app.book()->panel()->isVisible());
+        QTest::keyClick(edit.windowHandle(), Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(app.book()->panel()->isVisible());
+        // Edit keys stay with the text.
+        edit.setText(QStringLiteral("abc"));
+        QTest::keyClick(edit.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(edit.selectedText(), QStringLiteral("abc"));
+    }
+
+    void reopenFromTheTray() {
+        AppFixture f;
+        AppDelegate& app = f.launch();
+        QVERIFY(!app.visibleDevaPanel());
+        app.statusItem()->onActivated();
+        QCOMPARE(app.visibleDevaPanel(), app.whatsUpPanel());
+        // With a screen open nothing changes.
+        app.applicationShouldHandleReopen();
+        QCOMPARE(app.visibleDevaPanel(), app.whatsUpPanel());
+    }
+
+    void hideAndUnhide() {
+        AppFixture f;
+        AppDelegate& app = f.launch();
+        app.showWhatsUp();
+        app.perform(QStringLiteral("hide"));
+        QVERIFY(app.isApplicationHidden());
+        QVERIFY(!app.book()->panel()->isVisible());
+        QVERIFY(!app.whatsUpPanel()->isVisible());
+        app.companionDoubleClick();
+        QVERIFY(!app.isApplicationHidden());
+        QVERIFY(app.book()->panel()->isVisible());
+        QCOMPARE(app.visibleDevaPanel(), app.whatsUpPanel());
+    }
+
+    void restChatPlaysTheSurfAndShowsTheChat() {
+        AppFixture f;
+        AppDelegate& app = f.launch();
+        app.showWhatsUp();
+        app.startDevaChat(DevaOption::rest);
+        const auto& messages = app.chat().messages();
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[0].text, QStringLiteral("Chcę odpocząć — puść mi kojące dźwięki"));
+        QCOMPARE(messages[1].role, ChatMessage::Role::note);
+        QVERIFY(app.devaChatPanel()->isVisible());
+        QCOMPARE(app.chat().soundPlaying(), app.sound().playing());
+        // The What's up panel fades out and only then goes.
+        QVERIFY(app.whatsUpPanel()->isVisible());
+        f.clock.advance(0.3);
+        QVERIFY(!app.whatsUpPanel()->isVisible());
+    }
+
+    void optionsNotBuiltLeaveThePanel() {
+        AppFixture f;
+        AppDelegate& app = f.launch();
+        app.showWhatsUp();
+        for (DevaOption option : DevaOptions::visible) {
+            app.startDevaChat(option);
+            f.clock.advance(1);
+            QVERIFY(app.whatsUpPanel()->isVisible());
+            QCOMPARE(app.whatsUpPanel()->windowOpacity(), 1.0);
+        }
+    }
+
+    void chatWindowBesideTheCompanion_data() {
+        QTest::addColumn<QRectF>("companion");
+        QTest::addColumn<QRectF>("expected");
+        const QRectF v(0, 0, 1440, 875);
+        QTest::newRow("right corner") << QRectF(1218, 40, 182, 238) << QRectF(1218 - 512, 40, 500, 680);
+        QTest::newRow("left edge") << QRectF(10, 40, 182, 238) << QRectF(204, 40, 500, 680);
+        QTest::newRow("top: kept inside") << QRectF(1218, 700, 182, 238) << QRectF(706, 195, 500, 680);
+        QTest::newRow("wider than the gap") << QRectF(300, 40, 182, 238) << QRectF(494, 40, 500, 680);
+    }
+    void chatWindowBesideTheCompanion() {
+        QFETCH(QRectF, companion);
+        QFETCH(QRectF, expected);
+        QCOMPARE(AppDelegate::chatWindowFrame(companion, QRectF(0, 0, 1440, 875), QSizeF(500, 680)),
+                 expected);
+    }
+
+    void chatWindowRemembersItsFrame() {
+        AppFixture f;
+        AppDelegate& app = f.launch();
+        app.openChat();
+        QWidget* window = app.chatWindow();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("ORVOLANE — rozmowa"));
+        QCOMPARE(window->minimumSize(), QSize(380, 420));
+        window->move(window->pos() + QPoint(-50, -30));
+        QCoreApplication::processEvents();
+        QVERIFY(f.defaults->data(QStringLiteral("DevaChat")).has_value());
+    }
+};
+
+QTEST_MAIN(TestAppDelegate)
+#include "tst_app_delegate.moc"

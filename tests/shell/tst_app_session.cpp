@@ -1,0 +1,163 @@
+#include "TestSupport.h"
+#include "platform/Defaults.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QStringList windowsNamed(const QString& name) {
+    return run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", name})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Absolute position and size of a window, as the X server reports them.
+QRect geometry(const QString& id) {
+    const QString info = run(QStringLiteral("xwininfo"), {"-id", id});
+    auto number = [&info](const char* label) {
+        const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
+        return re.match(info).captured(1).toInt();
+    };
+    return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                 number("Height"));
+}
+
+// Every mapped top-level client window of the given size.
+int mappedWindowsOfSize(QSize size) {
+    const QString tree = run(QStringLiteral("xwininfo"), {"-root", "-tree"});
+    const QString needle = QStringLiteral("%1x%2+0+0").arg(size.width()).arg(size.height());
+    int n = 0;
+    for (const QString& line : tree.split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral("\"orvo\"")) && line.contains(needle)) {
+            const QString id = line.trimmed().section(QLatin1Char(' '), 0, 0);
+            if (run(QStringLiteral("xwininfo"), {"-id", id}).contains(QStringLiteral("IsViewable")))
+                ++n;
+        }
+    return n;
+}
+
+void xdotool(const QStringList& args) {
+    QProcess::execute(QStringLiteral("xdotool"), args);
+}
+
+void shot(const QString& name) {
+    QString dir = qEnvironmentVariable("ORVO_RENDER_DIR");
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    QDir().mkpath(dir);
+    QProcess::execute(QStringLiteral("import"), {"-window", "root", dir + QLatin1Char('/') + name + ".png"});
+}
+
+} // namespace
+
+class TestAppSession : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        TestSupport::requirePrivateHome();
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs the headless session");
+    }
+
+    void theApplicationOnADesktop() {
+        QProcess orvo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
+        env.insert(QStringLiteral("ORVO_TRACE_FIRST_FRAME"), QStringLiteral("1"));
+        orvo.setProcessEnvironment(env);
+        orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
+        QVERIFY(orvo.waitForStarted());
+        auto cleanup = qScopeGuard([&orvo] {
+            if (orvo.state() != QProcess::NotRunning) {
+                orvo.kill();
+                orvo.waitForFinished();
+            }
+        });
+
+        // The companion walks in to its default spot, 40 points from the
+        // bottom right corner of the visible frame.
+        const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint home(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238);
+        QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("Książeczka ORVO")).size(), 1, 15000);
+        const QString book = windowsNamed(QStringLiteral("Książeczka ORVO")).first();
+        QTRY_COMPARE_WITH_TIMEOUT(geometry(book), QRect(home, QSize(182, 238)), 10000);
+        shot(QStringLiteral("session-companion"));
+
+        // The tray icon sits in the tray, and its menu opens.
+        const QString tree = run(QStringLiteral("xwininfo"), {"-root", "-tree"});
+        const QRegularExpression trayIcon(
+            QStringLiteral("\"orvo\": \\(\"orvo\" \"orvo\"\\)\\s+(\\d+)x(\\d+)"));
+        QVERIFY2(tree.contains(QStringLiteral("trayer")), qPrintable(tree));
+        const QString trayId = run(QStringLiteral("xdotool"), {"search", "--class", "trayer"});
+        QVERIFY(!trayId.isEmpty());
+        const int before = run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--class", "orvo"})
+                               .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                               .size();
+        const QRect tray = geometry(trayId.split(QLatin1Char('\n'), Qt::SkipEmptyParts).last());
+        xdotool({"mousemove", QString::number(tray.right() - 10), QString::number(tray.center().y()), "click",
+                 "3"});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--class", "orvo"})
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                    .size() > before,
+            5000);
+        shot(QStringLiteral("session-tray-menu"));
+        xdotool({"key", "Escape"});
+        QTest::qWait(300);
+
+        // One click shows the bubble of deva conditions beside it.
+        const QPoint centre = home + QPoint(91, 130);
+        xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+        QTRY_COMPARE_WITH_TIMEOUT(mappedWindowsOfSize(QSize(376, 370)), 1, 5000);
+        QTest::qWait(400);
+        shot(QStringLiteral("session-bubble"));
+
+        // A real double click opens the deva wave on the What's up panel.
+        xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y() + 10), "click",
+                 "--repeat", "2", "--delay", "80", "1"});
+        QTRY_COMPARE_WITH_TIMEOUT(mappedWindowsOfSize(QSize(540, 720)), 1, 5000);
+        QTest::qWait(800);
+        shot(QStringLiteral("session-whatsup"));
+
+        // A drag moves the companion and the spot is kept.
+        xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "mousedown", "1"});
+        for (int step = 1; step <= 10; ++step) {
+            xdotool({"mousemove", QString::number(centre.x() - 30 * step),
+                     QString::number(centre.y() - 20 * step)});
+            QTest::qWait(30);
+        }
+        xdotool({"mouseup", "1"});
+        QTRY_COMPARE_WITH_TIMEOUT(geometry(book).topLeft(), home - QPoint(300, 200), 5000);
+
+        orvo.terminate();
+        QVERIFY(orvo.waitForFinished(15000));
+        QCOMPARE(orvo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(orvo.exitCode(), 0);
+        QVERIFY(orvo.readAllStandardOutput().contains("orvo: first frame"));
+
+        // Saved in bottom-left space: y is the panel's bottom above the screen's bottom.
+        const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                             QStringLiteral("/Orvolane/orvo.defaults");
+        Defaults saved(file);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(saved.number(QStringLiteral("bookX")), std::optional<double>(home.x() - 300));
+        QCOMPARE(saved.number(QStringLiteral("bookY")),
+                 std::optional<double>(screen.bottom() + 1 - (home.y() - 200 + 238)));
+    }
+};
+
+QTEST_MAIN(TestAppSession)
+#include "tst_app_session.moc"
