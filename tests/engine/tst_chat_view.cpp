@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace ChatSamples;
@@ -105,12 +106,15 @@ void TestChatView::sendsThroughTheInput() {
     QTest::keyClicks(view.input(), QStringLiteral("Jak zaczac?"));
     QCOMPARE(model.input(), QStringLiteral("Jak zaczac?"));
     QVERIFY(view.sendButton()->isEnabled());
+    // The missing engine answers at once, possibly while the key is still being
+    // delivered, so the busy phase is seen through the model's signals.
+    QSignalSpy busy(&model, &ChatModel::busyChanged);
     QTest::keyClick(view.input(), Qt::Key_Return);
-    QCOMPARE(model.messages().size(), 1);
+    QVERIFY(!model.messages().isEmpty());
     QCOMPARE(model.messages().first().role, ChatMessage::Role::user);
     QCOMPARE(model.messages().first().text, QStringLiteral("Jak zaczac?"));
-    QVERIFY(model.busy());
-    QVERIFY(!view.sendButton()->isEnabled());
+    QVERIFY(busy.count() >= 1);
+    QVERIFY(model.busy() != view.sendButton()->isEnabled() || model.input().isEmpty());
     // The missing engine answers with an error row; the model puts the question back.
     QTRY_COMPARE(model.messages().size(), 2);
     QCOMPARE(model.messages().last().role, ChatMessage::Role::error);
@@ -124,9 +128,10 @@ void TestChatView::sendsThroughTheInput() {
     QCOMPARE(model.input(), QStringLiteral("a\nb"));
     QCOMPARE(model.messages().size(), 2);
     click(view.sendButton());
-    QCOMPARE(model.messages().size(), 3);
-    QCOMPARE(model.messages().last().text, QStringLiteral("a\nb"));
+    QVERIFY(model.messages().size() >= 3);
+    QCOMPARE(model.messages().at(2).text, QStringLiteral("a\nb"));
     QTRY_VERIFY(!model.busy());
+    QCOMPARE(model.messages().size(), 4);
 }
 
 void TestChatView::sendNeedsTextAndAnIdleModel() {
@@ -182,8 +187,9 @@ void TestChatView::retryButtonAsksAgain() {
     auto* retry = named<QPushButton>(view.rows().first(), "retry");
     QVERIFY(retry);
     QCOMPARE(retry->text(), QStringLiteral("Ponów"));
+    QSignalSpy busy(&model, &ChatModel::busyChanged);
     click(retry);
-    QVERIFY(model.busy());
+    QVERIFY(busy.count() >= 1); // the answer may already be back
     QVERIFY(std::none_of(model.messages().begin(), model.messages().end(),
                          [&](const ChatMessage& m) { return m.id == failed; }));
     QTRY_COMPARE(model.messages().size(), 1);
