@@ -44,8 +44,7 @@ private slots:
         }
     }
 
-    void atomicWriteOf10000()
-    {
+    void atomicWriteOf10000() {
         DoneLog log(m_path);
         const QByteArray bytes = DoneLog::encodeBytes(log.entries()).value();
         const QString out = m_dir.filePath(QStringLiteral("copy.json"));
