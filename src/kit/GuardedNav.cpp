@@ -37,6 +37,7 @@ PillButton* makeBackCapsule(const QString& label, QWidget* parent) {
                                                     Color::withOpacity(Color::devaCream(), 0.92), 10, 6);
     look.symbol = QStringLiteral("chevron.left");
     look.symbolSize = 16;
+    look.gap = 4;
     return new PillButton(label, look, parent);
 }
 

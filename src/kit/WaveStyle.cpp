@@ -147,7 +147,7 @@ QSize PillButton::sizeHint() const {
         h = fm.height();
     }
     if (!m_look.symbol.isEmpty()) {
-        w += glyphSize() + (text().isEmpty() ? 0 : 6);
+        w += glyphSize() + (text().isEmpty() ? 0 : m_look.gap);
         h = std::max(h, glyphSize());
     }
     return QSizeF(w + 2 * m_look.padH, h + 2 * m_look.padV).toSize() + QSize(1, 0);
@@ -203,7 +203,7 @@ void PillButton::paintEvent(QPaintEvent*) {
     const QFontMetricsF fm(m_look.font);
     const qreal textW = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
     const qreal glyph = m_look.symbol.isEmpty() ? 0 : glyphSize();
-    const qreal gap = (glyph > 0 && textW > 0) ? 6 : 0;
+    const qreal gap = (glyph > 0 && textW > 0) ? m_look.gap : 0;
     qreal x = r.center().x() - (glyph + gap + textW) / 2;
     if (glyph > 0) {
         Symbols::draw(p, QRectF(x, r.center().y() - glyph / 2, glyph, glyph), m_look.symbol, m_look.textColor,

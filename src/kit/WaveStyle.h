@@ -67,6 +67,8 @@ public:
         QString symbol;
         // Glyph size of the symbol; 0 follows the font.
         qreal symbolSize = 0;
+        // Space between the symbol and the text.
+        qreal gap = 6;
         // A fixed frame (such as 28 × 28) instead of one fitted to the content.
         QSizeF frame;
         // Whether the button stretches to the width its row gives it.

@@ -1,4 +1,5 @@
 #include "kit/GuardedNav.h"
+#include "kit/Palette.h"
 #include "kit/WaveStyle.h"
 
 #include "KitTest.h"
@@ -35,6 +36,7 @@ private slots:
     void questionsChangeWhileShown();
     void longQuestionWraps();
     void backButtonWithoutActionTakesNoRoom();
+    void backCapsuleLook();
     void render();
 
 private:
@@ -181,6 +183,26 @@ void TestGuardedNav::backButtonWithoutActionTakesNoRoom() {
     // a parentless button without an action never shows up as a window
     BackButton lone;
     QVERIFY(!lone.isVisible());
+}
+
+void TestGuardedNav::backCapsuleLook() {
+    make(questions(std::nullopt));
+    BackButton plain([] {});
+    for (PillButton* button : {m_nav->backButton(), plain.button()}) {
+        const PillButton::Look& look = button->look();
+        QCOMPARE(look.symbol, QStringLiteral("chevron.left"));
+        QCOMPARE(look.font.pixelSize(), 12);
+        QCOMPARE(look.font.weight(), QFont::DemiBold);
+        QCOMPARE(look.textColor, Color::oceanInk());
+        QCOMPARE(look.fill, Color::withOpacity(Color::devaCream(), 0.92));
+        QCOMPARE(look.padH, 10.0);
+        QCOMPARE(look.padV, 6.0);
+        // The chevron sits 4 points before the label.
+        QCOMPARE(look.gap, 4.0);
+        const qreal content =
+            look.symbolSize + 4 + QFontMetricsF(look.font).horizontalAdvance(button->text());
+        QCOMPARE(button->sizeHint().width(), qRound(content + 2 * look.padH) + 1);
+    }
 }
 
 void TestGuardedNav::render() {
