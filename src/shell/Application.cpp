@@ -1,5 +1,7 @@
 #include "shell/Application.h"
 
+#include "platform/QuickExit.h"
+
 #include "companion/BookController.h"
 #include "companion/MascotLiveView.h"
 #include "platform/Defaults.h"
@@ -108,5 +110,5 @@ int runApplication(int argc, char** argv, bool testConfiguration) {
         instance.onReopen = nullptr;
     }
     Defaults::standard().sync();
-    return status;
+    quickExit(status);
 }

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "engine/OceanSound.h"
 
 #include <QTest>
@@ -35,5 +36,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOceanSession)
+ORVO_SOUND_TEST_MAIN(TestOceanSession, QCoreApplication)
 #include "tst_ocean_session.moc"

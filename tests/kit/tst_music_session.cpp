@@ -1,8 +1,10 @@
 #include <QTest>
 
 #include "TestSupport.h"
+
 #include "kit/WritingMusic.h"
 #include "platform/Paths.h"
+#include <QApplication>
 
 // The shipped tracks through Qt Multimedia and the session's sound server.
 class TestMusicSession : public QObject {
@@ -63,5 +65,5 @@ void TestMusicSession::loopOneTrackStartsAgain() {
     QTRY_COMPARE(music.retiringCount(), 0);
 }
 
-QTEST_MAIN(TestMusicSession)
+ORVO_SOUND_TEST_MAIN(TestMusicSession, QApplication)
 #include "tst_music_session.moc"

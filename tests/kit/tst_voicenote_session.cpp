@@ -130,5 +130,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVoiceNoteSession)
+ORVO_SOUND_TEST_MAIN(TestVoiceNoteSession, QCoreApplication)
 #include "tst_voicenote_session.moc"

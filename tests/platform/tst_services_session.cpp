@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <QApplication>
+
 #include <QAudioSink>
 #include <QBuffer>
 #include <QMediaDevices>
@@ -79,5 +81,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSessionServices)
+ORVO_SOUND_TEST_MAIN(TestSessionServices, QApplication)
 #include "tst_services_session.moc"

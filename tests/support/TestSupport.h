@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/QuickExit.h"
+
 #include <QString>
 
 namespace TestSupport {
@@ -12,3 +14,13 @@ void requirePrivateHome();
 QString fixture(const QString& relative);
 
 } // namespace TestSupport
+
+// QTEST_MAIN for tests that play or record through the sound server: the test
+// ends without exit-time destructors (see platform/QuickExit.h).
+#define ORVO_SOUND_TEST_MAIN(TestObject, AppClass)                                                           \
+    int main(int argc, char** argv) {                                                                        \
+        AppClass app(argc, argv);                                                                            \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        quickExit(QTest::qExec(&tc, argc, argv));                                                            \
+    }
