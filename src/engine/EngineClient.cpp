@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringDecoder>
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -32,13 +33,15 @@ QString utf8OrEmpty(const QByteArray& bytes) {
     return decoder.hasError() ? QString() : text;
 }
 
+// Characters as the user sees them: a letter with its accents, or an emoji
+// made of several code points, counts once.
 QString lastCharacters(const QString& text, qsizetype count) {
-    if (text.size() <= count)
-        return text;
-    qsizetype from = text.size() - count;
-    if (text.at(from).isLowSurrogate())
-        ++from;
-    return text.mid(from);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.toEnd();
+    for (qsizetype n = 0; n < count; ++n)
+        if (finder.toPreviousBoundary() <= 0)
+            return text;
+    return text.mid(finder.position());
 }
 
 QJsonValue maskedValue(const QJsonValue& value, const QString& secret) {

@@ -251,6 +251,20 @@ void TestEngineClient::stderrTailIsLast600Characters() {
     const QString trimmed = traceback.trimmed();
     QCOMPARE(reply.error().description(),
              QStringLiteral("Silnik zakończył się kodem 1 bez poprawnej odpowiedzi.\n") + trimmed.right(600));
+
+    // A letter with a combining accent and a flag are one character each.
+    const QString combined = QStringLiteral("e\u0301");
+    const QString flag = QString::fromUtf8("\xF0\x9F\x87\xB5\xF0\x9F\x87\xB1");
+    QString tail;
+    for (int i = 0; i < 300; ++i)
+        tail += combined + flag;
+    control.insert(QStringLiteral("stderr"), QStringLiteral("head ") + tail);
+    engine.control(control);
+    const EngineResult<EngineReply> wide =
+        engine.client().ask(QStringLiteral("q"), QStringLiteral("kordane"));
+    QVERIFY(!wide.ok());
+    QCOMPARE(wide.error().description(),
+             QStringLiteral("Silnik zakończył się kodem 1 bez poprawnej odpowiedzi.\n") + tail);
 }
 
 void TestEngineClient::parse_data() {
