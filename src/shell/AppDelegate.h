@@ -168,6 +168,7 @@ public:
     QString effortsFile() const { return m_effortsFile; }
     QString soloHistoryKey() const { return m_soloHistoryKey; }
     QWidget* chatWindow() const { return m_chatWindow; }
+    QWidget* challengeSettingsWindow() const { return m_challengeSettingsWindow; }
 
     std::function<void(const QString&)> dragTrace;
 

@@ -309,7 +309,7 @@ void AppDelegate::openChallengeSettings() {
         auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowCloseButtonHint);
         window->setWindowTitle(QStringLiteral("Generator wyzwań"));
         window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->resize(460, 520);
+        window->setFixedSize(460, 520); // titled and closable only: never resized
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new ChallengeSettingsView(m_challengeStore.get(), [self] {

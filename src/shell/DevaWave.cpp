@@ -281,7 +281,8 @@ bool AppDelegate::handlePanelDrag(QWindow* window, QMouseEvent* event) {
     if (type == QEvent::MouseMove) {
         if (const auto move = m_panelDrag->tracker.drag(mouse)) {
             m_screens.setOrigin(panel, move->panelOrigin);
-            if (backdrop && backdrop->isVisible() && !ChildWindows::parentOf(backdrop))
+            // A backdrop still linked to the hidden chat panel would stay behind.
+            if (backdrop && backdrop->isVisible() && ChildWindows::parentOf(backdrop) != panel)
                 m_screens.setOrigin(backdrop, move->backdropOrigin);
             takeWaveRect();
         }

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "companion/MascotState.h"
+#include "engine/ChallengeStore.h"
 #include "engine/ChatModel.h"
 #include "platform/FloatingPanel.h"
 
@@ -314,6 +315,37 @@ private slots:
         QFETCH(QRectF, expected);
         QCOMPARE(AppDelegate::chatWindowFrame(companion, QRectF(0, 0, 1440, 875), QSizeF(500, 680)),
                  expected);
+    }
+
+    // A titled window that only closes; editing the profile with the chat
+    // closed forgets the profile and says so.
+    void challengeSettingsWindow() {
+        AppFixture f;
+        AppDelegate& app = f.launch();
+        ChallengeProfile profile;
+        profile.role = QStringLiteral("developer");
+        profile.area = QStringLiteral("Raporty");
+        app.challengeStore().setProfile(profile);
+        app.challengeStore().saveProfile();
+        app.openChallengeSettings();
+        QWidget* window = app.challengeSettingsWindow();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Generator wyzwań"));
+        const Qt::WindowFlags flags = window->windowFlags();
+        QVERIFY(flags & Qt::WindowTitleHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(window->minimumSize(), QSize(460, 520));
+        QCOMPARE(window->maximumSize(), QSize(460, 520));
+
+        app.editProfileFromSettings();
+        QVERIFY(!window->isVisible());
+        QVERIFY(app.challengeStore().profile().role.isEmpty());
+        QVERIFY(!f.defaults->contains(ChallengeStore::profileKey));
+        QCOMPARE(app.chat().messages().last().role, ChatMessage::Role::note);
+        QCOMPARE(app.chat().messages().last().text,
+                 QStringLiteral("Profil wyczyszczony. Następne „Daj mi challenge” zapyta o niego od nowa."));
     }
 
     void chatWindowRemembersItsFrame() {

@@ -261,6 +261,31 @@ private slots:
         QCOMPARE(f.frame(app.whatsUpPanel()), before.translated(-25, 0));
     }
 
+    // Leaving the framed chat for another panel keeps the backdrop with the
+    // wave; back on the chat it moves once, with the chat panel.
+    void backdropFollowsTheWaveAfterTheChat() {
+        AppFixture f;
+        AppDelegate& app = f.launch();
+        app.showWhatsUp();
+        app.startDevaChat(DevaOption::rest);
+        app.openDevaMenu();
+        f.clock.advance(1);
+        QVERIFY(app.whatsUpPanel()->isVisible());
+        WaveBackdrop* backdrop = app.opening()->morph();
+        QVERIFY(backdrop->isVisible());
+        QRectF before = f.frame(backdrop);
+        drag(app.whatsUpPanel(), QPoint(3, 3), QPoint(-25, 0));
+        QCOMPARE(f.frame(backdrop), before.translated(-25, 0));
+
+        app.startDevaChat(DevaOption::rest);
+        f.clock.advance(1);
+        QCoreApplication::processEvents();
+        before = f.frame(backdrop);
+        drag(app.devaChatPanel(), QPoint(3, 3), QPoint(0, 30));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.frame(backdrop), before.translated(0, -30));
+    }
+
     // With no screen attached nothing is placed and nothing breaks; the
     // next screen lays the wave out.
     void noScreenKeepsThePlaceAndRetries() {
