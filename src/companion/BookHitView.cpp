@@ -29,13 +29,15 @@ bool BookHitView::hasPendingClick() const {
     return m_pendingClick && m_pendingClick->isActive();
 }
 
-void BookHitView::mousePressEvent(QMouseEvent* event) {
+bool BookHitView::takeLeftPress(QMouseEvent* event) {
     event->accept();
-    if (event->button() == Qt::RightButton) {
+    if (event->button() == Qt::RightButton)
         rightPress(event);
-        return;
-    }
-    if (event->button() != Qt::LeftButton)
+    return event->button() == Qt::LeftButton;
+}
+
+void BookHitView::mousePressEvent(QMouseEvent* event) {
+    if (!takeLeftPress(event))
         return;
     const double now = m_clock.uptime();
     const double distance = QLineF(event->globalPosition(), m_lastPressAtPoint).length();
@@ -45,12 +47,7 @@ void BookHitView::mousePressEvent(QMouseEvent* event) {
 }
 
 void BookHitView::mouseDoubleClickEvent(QMouseEvent* event) {
-    event->accept();
-    if (event->button() == Qt::RightButton) {
-        rightPress(event);
-        return;
-    }
-    if (event->button() != Qt::LeftButton)
+    if (!takeLeftPress(event))
         return;
     const bool continues = m_clickCount >= 2 && m_clock.uptime() - m_lastPressAt <= doubleClickInterval();
     press(event, continues ? m_clickCount + 1 : 2);

@@ -47,6 +47,8 @@ protected:
 private:
     void press(QMouseEvent* event, int clickCount);
     void rightPress(QMouseEvent* event);
+    // Accepts the event, handles a right press, and tells whether it is a left one.
+    bool takeLeftPress(QMouseEvent* event);
 
     Clock& m_clock;
     QPointF m_startMouse;
