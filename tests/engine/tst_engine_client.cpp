@@ -37,6 +37,7 @@ private slots:
     void askSendsQuestionToIsolatedChild();
     void failures_data();
     void failures();
+    void standInSteersSingleRequests();
     void stderrTailIsLast600Characters();
     void parse_data();
     void parse();
@@ -236,6 +237,29 @@ void TestEngineClient::failures() {
     // The client stays usable.
     engine.control({});
     QVERIFY(client.ask(QStringLiteral("pytanie"), QStringLiteral("kordane")).ok());
+}
+
+// The stand-in's per-request overrides, which other subsystems' tests lean on.
+void TestEngineClient::standInSteersSingleRequests() {
+    StandInEngine engine;
+    engine.control(obj(R"({"disposition": "grounded",
+        "per_query": {"drugie": {"disposition": "insufficient_evidence"},
+                      "trzecie": {"reply": {"ok": false, "error": "nie tym razem"}}},
+        "per_call": [{}, {}, {}, {"disposition": "refused"}]})"));
+    const EngineClient client = engine.client();
+    QCOMPARE(client.ask(QStringLiteral("pierwsze"), QStringLiteral("kordane"))->disposition,
+             QStringLiteral("grounded"));
+    QCOMPARE(client.ask(QStringLiteral("drugie"), QStringLiteral("kordane"))->disposition,
+             QStringLiteral("insufficient_evidence"));
+    const EngineResult<EngineReply> third = client.ask(QStringLiteral("trzecie"), QStringLiteral("kordane"));
+    QVERIFY(!third.ok());
+    QCOMPARE(third.error().description(), QStringLiteral("Błąd silnika: nie tym razem"));
+    // The call's number wins over its query.
+    QCOMPARE(client.ask(QStringLiteral("drugie"), QStringLiteral("kordane"))->disposition,
+             QStringLiteral("refused"));
+    const QList<QJsonObject> records = engine.records();
+    QCOMPARE(records.size(), 4);
+    QCOMPARE(records.last().value("call").toInt(), 3);
 }
 
 void TestEngineClient::stderrTailIsLast600Characters() {
