@@ -379,15 +379,22 @@ void Writer::value(const QJsonValue& any) {
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    return !writeFileReportingError(path, bytes);
+}
+
+std::optional<QString> writeFileReportingError(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return file.errorString();
     if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
         file.cancelWriting();
-        return false;
+        return error;
     }
-    return file.commit();
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
 }
 
 } // namespace Json

@@ -75,6 +75,8 @@ private:
 
 // Writes the bytes atomically after creating the parent folder.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+// The same, with the system's text of a failure; nothing on success.
+std::optional<QString> writeFileReportingError(const QString& path, const QByteArray& bytes);
 
 } // namespace Json
 
