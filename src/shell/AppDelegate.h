@@ -2,6 +2,7 @@
 
 #include "guidance/DevaBubbleController.h"
 #include "guidance/WhatsUpOptions.h"
+#include "reading/ReadingRecords.h"
 #include "shell/MenuModel.h"
 #include "shell/StandIns.h"
 #include "shell/WaveGeometry.h"
@@ -33,6 +34,8 @@ class QMenuBar;
 class QMouseEvent;
 class QWidget;
 class QWindow;
+class ReadingLog;
+class ReadingModel;
 class ReduceMotionSetting;
 class ScreenSpace;
 class StatusItem;
@@ -128,6 +131,13 @@ public:
     void editProfileFromSettings();
     void showDoneList(std::function<void()> back);
 
+    // Reading.
+    void showReadingSetup(const std::optional<QString>& book);
+    void startReading();
+    void presentReadingSession();
+    void finishReading();
+    void showBooks(const std::optional<QString>& open, std::function<void()> back);
+
     // The centred default frame on the main (else first) screen; none without a screen.
     std::optional<QRectF> defaultWaveFrame() const;
 
@@ -155,10 +165,10 @@ public:
     DoneLog& doneLog() const { return *m_doneLog; }
     ChatModel& chat() const { return *m_chat; }
     WritingStandIn& writing() { return m_writing; }
-    ActivityStandIn& reading() { return m_reading; }
+    ReadingModel& reading() const { return *m_reading; }
     ActivityStandIn& meditation() { return m_meditation; }
     ActivityStandIn& focusTimer() { return m_timerModel; }
-    ReadingLogStandIn& readingLog() { return m_readingLog; }
+    ReadingLog& readingLog() const { return *m_readingLog; }
     LinkedSessionsStandIn& writingLog() { return m_writingLog; }
     LinkedSessionsStandIn& meditationLog() { return m_meditationLog; }
     StatusItem* statusItem() const { return m_statusItem.get(); }
@@ -192,6 +202,8 @@ private:
     bool isOurDevaPanel(const QWindow* window) const;
     FloatingPanel* panelOf(const QWindow* window) const;
     bool notBuiltYet(const QString& what);
+    // Whether a damaged wins file was set aside beside the wins file.
+    bool winsWereSetAside() const;
     bool handleShortcut(QKeyEvent* event);
 
     AppEnvironment m_env;
@@ -230,8 +242,11 @@ private:
     bool m_expandedByWriting = false;
     WritingStandIn m_writing;
     LinkedSessionsStandIn m_writingLog;
-    ActivityStandIn m_reading;
-    ReadingLogStandIn m_readingLog;
+    std::unique_ptr<ReadingModel> m_reading;
+    std::unique_ptr<ReadingLog> m_readingLog;
+    // The last session's book as it was before the session touched it: the
+    // title and the library's book of that title, if it had one.
+    std::optional<std::pair<QString, std::optional<ReadingBook>>> m_readingBefore;
     ActivityStandIn m_meditation;
     LinkedSessionsStandIn m_meditationLog;
     struct PanelDrag {

@@ -102,9 +102,9 @@ void AppDelegate::showWhatsUp() {
 }
 
 bool AppDelegate::canRoute(DevaOption option) {
-    // Waits for the writing, reading, meditation, inspiration, solo and
-    // focus-timer subsystems: their options leave the panel as it is.
-    return option == DevaOption::rest;
+    // Waits for the writing, meditation, inspiration, solo and focus-timer
+    // subsystems: their options leave the panel as it is.
+    return option == DevaOption::rest || option == DevaOption::reading;
 }
 
 void AppDelegate::startDevaChat(DevaOption option) {
@@ -115,6 +115,10 @@ void AppDelegate::startDevaChat(DevaOption option) {
         if (self && self->m_whatsUpPanel->windowOpacity() <= 0)
             self->m_whatsUpPanel->hide();
     });
+    if (option == DevaOption::reading) {
+        showReadingSetup(std::nullopt);
+        return;
+    }
     if (option == DevaOption::rest) {
         m_chat->appendMessage(ChatMessage(ChatMessage::Role::user, title(DevaOption::rest) +
                                                                        QStringLiteral(" — ") +
