@@ -322,7 +322,9 @@ QList<QWidget*> BookDetail::thoughtRows() const {
 QList<QWidget*> BookDetail::sessionRows() const {
     QList<QWidget*> out;
     for (QWidget* w : m_history->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w->objectName().startsWith(QStringLiteral("session:")) && !w->isHidden())
+        // Rows on their way out were hidden on purpose; new ones show with the next event.
+        if (w->objectName().startsWith(QStringLiteral("session:")) &&
+            !(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)))
             out << w;
     return out;
 }
