@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/JsonFile.h"
 #include "platform/Paths.h"
+#include "reading/ZoneDays.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +52,9 @@ ReadingLog::ReadingLog(const QString& url, const std::optional<QString>& exportF
 
 void ReadingLog::setTimeZone(const QTimeZone& zone) {
     m_zone = zone;
+    m_markdown.clear();
+    for (Exported& e : m_exported)
+        e.current = false;
 }
 
 QDateTime ReadingLog::now() const {
@@ -130,8 +134,14 @@ void ReadingLog::persist() {
     emit changed();
 }
 
-void ReadingLog::touched() {
+void ReadingLog::touched(const QString& title) {
     m_index.reset();
+    m_markdown.remove(ReadingTitle::key(title));
+    if (m_exportFolder) {
+        const auto it = m_exported.find(Paths::join(*m_exportFolder, markdownFileName(title)));
+        if (it != m_exported.end())
+            it->current = false;
+    }
 }
 
 // Look-ups.
@@ -216,10 +226,11 @@ QVector<ReadingBook> ReadingLog::recentBooks() const {
 }
 
 int ReadingLog::streakDays() const {
+    ZoneDays zone(m_zone);
     QSet<QDate> days;
     for (const ReadingSession& s : m_sessions)
-        days.insert(s.date.toTimeZone(m_zone).date());
-    QDate day = now().toTimeZone(m_zone).date();
+        days.insert(zone.day(s.date));
+    QDate day = zone.day(now());
     if (!days.contains(day))
         day = day.addDays(-1);
     int streak = 0;
@@ -284,7 +295,7 @@ AddedBook ReadingLog::addBook(const QString& title, const QString& author, qint6
         return {std::nullopt, error};
     m_lastWriteError.reset();
     m_books = std::move(books);
-    touched();
+    touched(clean);
     exportMarkdown();
     emit changed();
     return {b, std::nullopt};
@@ -297,7 +308,7 @@ void ReadingLog::saveBook(const ReadingBook& b) {
     } else {
         m_books.append(b);
     }
-    touched();
+    touched(b.title);
     persist();
 }
 
@@ -350,7 +361,7 @@ void ReadingLog::setFinished(const QString& title, bool finished) {
 
 void ReadingLog::add(const ReadingSession& session) {
     m_sessions.append(session);
-    touched();
+    touched(session.book);
     persist();
 }
 
@@ -359,20 +370,25 @@ void ReadingLog::update(const ReadingSession& session) {
                                  [&](const ReadingSession& s) { return s.id == session.id; });
     if (it == m_sessions.end())
         return;
+    touched(it->book);
     *it = session;
-    touched();
+    touched(session.book);
     persist();
 }
 
 void ReadingLog::addThought(const ReadingThought& thought) {
     m_thoughts.append(thought);
-    touched();
+    touched(thought.book);
     persist();
 }
 
 void ReadingLog::removeThought(const QUuid& id) {
-    m_thoughts.removeIf([&](const ReadingThought& t) { return t.id == id; });
-    touched();
+    m_thoughts.removeIf([&](const ReadingThought& t) {
+        if (t.id != id)
+            return false;
+        touched(t.book);
+        return true;
+    });
     persist();
 }
 
@@ -383,8 +399,13 @@ void ReadingLog::removeSession(const QUuid& id) {
         return;
     const ReadingSession removed = *it;
     m_sessions.removeIf([&](const ReadingSession& s) { return s.id == id; });
-    m_thoughts.removeIf([&](const ReadingThought& t) { return t.sessionId == id; });
-    touched();
+    m_thoughts.removeIf([&](const ReadingThought& t) {
+        if (t.sessionId != id)
+            return false;
+        touched(t.book);
+        return true;
+    });
+    touched(removed.book);
     recomputePage(removed.book, removed.startPage);
     persist();
 }
@@ -412,7 +433,7 @@ QVector<QUuid> ReadingLog::resetBook(const QString& title) {
         ids.append(s.id);
     m_sessions.removeIf([&](const ReadingSession& s) { return ReadingTitle::same(s.book, title); });
     m_thoughts.removeIf([&](const ReadingThought& t) { return ReadingTitle::same(t.book, title); });
-    touched();
+    touched(title);
     if (auto b = book(title)) {
         b->currentPage = 1;
         b->finishedAt.reset();
@@ -446,7 +467,7 @@ void ReadingLog::dropBooks(const QString& title) {
     if (files.isEmpty())
         files << title;
     m_books.removeIf([&](const ReadingBook& b) { return ReadingTitle::same(b.title, title); });
-    touched();
+    touched(title);
     for (const QString& name : std::as_const(files))
         deleteMarkdown(name);
 }
@@ -455,6 +476,6 @@ void ReadingLog::removeBook(const QString& title) {
     dropBooks(title);
     m_sessions.removeIf([&](const ReadingSession& s) { return ReadingTitle::same(s.book, title); });
     m_thoughts.removeIf([&](const ReadingThought& t) { return ReadingTitle::same(t.book, title); });
-    touched();
+    touched(title);
     persist();
 }

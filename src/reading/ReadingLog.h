@@ -115,14 +115,21 @@ private:
     // Write and export after a change; errors are dropped.
     void persist();
     void exportMarkdown();
+    // Whether the file at path is the one last written or found current, and
+    // nothing of its book changed since.
+    bool unchanged(const QString& path) const;
+    // Whether the file at path holds exactly these bytes already.
+    bool holds(const QString& path, const QByteArray& bytes);
     void deleteMarkdown(const QString& title);
     // Removes every book of the title with its Markdown file; writes nothing.
     void dropBooks(const QString& title);
     void recomputePage(const QString& title, qint64 fallback);
-    void touched();
+    // After a change of the title's records: the look-ups and its Markdown go stale.
+    void touched(const QString& title);
     const Index& index() const;
     int bookIndex(const QString& title) const;
     QString markdown(const QString& title, const QString& voiceFolder) const;
+    QString compose(const QString& title, const QString& voiceFolder) const;
 
     QString m_url;
     std::optional<QString> m_exportFolder;
@@ -143,6 +150,10 @@ private:
         QByteArray bytes;
         qint64 size = -1;
         QDateTime modified;
+        // The bytes are the book's Markdown as it stands: nothing of the title changed since.
+        bool current = true;
     };
     QHash<QString, Exported> m_exported;
+    // Each title's Markdown text, by the title's key, until its records change.
+    mutable QHash<QString, QString> m_markdown;
 };

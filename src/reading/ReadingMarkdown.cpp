@@ -3,6 +3,8 @@
 #include "platform/JsonFile.h"
 #include "platform/Paths.h"
 #include "reading/ReadingLog.h"
+#include "reading/ReadingTexts.h"
+#include "reading/ZoneDays.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,13 +15,6 @@ namespace {
 
 QString number(qint64 n) {
     return QString::number(n);
-}
-
-QString pace(const ReadingSession& s) {
-    const double perHour = s.perHour();
-    if (s.seconds > 30 && perHour > 0)
-        return number(qint64(std::round(perHour))) + QStringLiteral(" str./h");
-    return QStringLiteral("—");
 }
 
 } // namespace
@@ -42,45 +37,85 @@ QString ReadingLog::markdown(const QString& title) const {
 }
 
 QString ReadingLog::markdown(const QString& title, const QString& voiceFolder) const {
+    const QString key = ReadingTitle::key(title);
+    if (const auto known = m_markdown.constFind(key); known != m_markdown.cend())
+        return *known;
+    QString md = compose(title, voiceFolder);
+    // A title without a book is headed as asked, so only books are kept.
+    if (bookIndex(title) >= 0)
+        m_markdown.insert(key, md);
+    return md;
+}
+
+QString ReadingLog::compose(const QString& title, const QString& voiceFolder) const {
     // The calendar day of a date in the user's zone, as yyyy-MM-dd.
-    const auto day = [this](const QDateTime& when) {
-        return when.toTimeZone(m_zone).date().toString(Qt::ISODate);
-    };
+    ZoneDays days(m_zone);
+    const auto day = [&days](const QDateTime& when) { return days.day(when).toString(Qt::ISODate); };
     const std::optional<ReadingBook> b = book(title);
     const Totals t = totals(title);
+    const QVector<ReadingThought> thoughtList = thoughts(title);
+    const QVector<ReadingSession> sessionList = sessions(title);
 
+    // Appended piece by piece: a long history makes thousands of lines.
     QString md;
-    md += QStringLiteral("# ") + (b ? b->title : title) + QStringLiteral("\n\n");
-    if (b && b->author)
-        md += QLatin1Char('_') + *b->author + QStringLiteral("_\n\n");
+    md.reserve(400 + 90 * thoughtList.size() + 60 * sessionList.size());
+    md += QLatin1String("# ");
+    md += b ? b->title : title;
+    md += QLatin1String("\n\n");
+    if (b && b->author) {
+        md += QLatin1Char('_');
+        md += *b->author;
+        md += QLatin1String("_\n\n");
+    }
     if (b) {
-        md += QStringLiteral("- Status: ");
-        md += b->finishedAt ? QStringLiteral("przeczytana ") + day(*b->finishedAt)
-                            : QStringLiteral("w trakcie");
-        md += QStringLiteral("\n- Postęp: strona ") + number(b->currentPage);
+        md += QLatin1String("- Status: ");
+        if (b->finishedAt) {
+            md += QLatin1String("przeczytana ");
+            md += day(*b->finishedAt);
+        } else {
+            md += QLatin1String("w trakcie");
+        }
+        md += QStringLiteral("\n- Postęp: strona ");
+        md += number(b->currentPage);
         if (b->totalPages >= 1) {
             const double percent = double(b->currentPage) / double(b->totalPages) * 100;
-            md += QStringLiteral(" z ") + number(b->totalPages) + QStringLiteral(" (") +
-                  number(qint64(std::round(percent))) + QStringLiteral("%)");
+            md += QLatin1String(" z ");
+            md += number(b->totalPages);
+            md += QLatin1String(" (");
+            md += number(qint64(std::round(percent)));
+            md += QLatin1String("%)");
         }
         md += QLatin1Char('\n');
     }
-    md += QStringLiteral("- Czytanie: ") + number(t.sessions) + QLatin1Char(' ') +
-          plural(t.sessions, QStringLiteral("sesja"), QStringLiteral("sesje"), QStringLiteral("sesji")) +
-          QStringLiteral(" · ") + number(pagesRead(title)) + QStringLiteral(" stron · ") +
-          clockText(t.seconds) + QStringLiteral("\n\n## Myśli\n\n");
+    md += QLatin1String("- Czytanie: ");
+    md += number(t.sessions);
+    md += QLatin1Char(' ');
+    md += plural(t.sessions, QStringLiteral("sesja"), QStringLiteral("sesje"), QStringLiteral("sesji"));
+    md += QStringLiteral(" · ");
+    md += number(pagesRead(title));
+    md += QStringLiteral(" stron · ");
+    md += clockText(t.seconds);
+    md += QStringLiteral("\n\n## Myśli\n\n");
 
-    const QVector<ReadingThought> thoughtList = thoughts(title);
     for (const ReadingThought& th : thoughtList) {
-        md += QStringLiteral("- **") + day(th.date) + QStringLiteral("**");
-        if (th.page)
-            md += QStringLiteral(" (str. ") + number(*th.page) + QLatin1Char(')');
+        md += QLatin1String("- **");
+        md += day(th.date);
+        md += QLatin1String("**");
+        if (th.page) {
+            md += QLatin1String(" (str. ");
+            md += number(*th.page);
+            md += QLatin1Char(')');
+        }
         md += QLatin1Char(':');
-        if (th.text && !th.text->isEmpty())
-            md += QLatin1Char(' ') + *th.text;
-        if (th.voiceNote)
-            md += QStringLiteral(" [🎙 notatka głosowa](<") + Paths::join(voiceFolder, *th.voiceNote) +
-                  QStringLiteral(">)");
+        if (th.text && !th.text->isEmpty()) {
+            md += QLatin1Char(' ');
+            md += *th.text;
+        }
+        if (th.voiceNote) {
+            md += QStringLiteral(" [🎙 notatka głosowa](<");
+            md += Paths::join(voiceFolder, *th.voiceNote);
+            md += QLatin1String(">)");
+        }
         md += QLatin1Char('\n');
     }
     if (thoughtList.isEmpty())
@@ -88,11 +123,21 @@ QString ReadingLog::markdown(const QString& title, const QString& voiceFolder) c
 
     md += QStringLiteral("\n## Historia czytania\n\n| Data | Strony | Przeczytane | Czas | Tempo |\n"
                          "|---|---|---|---|---|\n");
-    for (const ReadingSession& s : sessions(title))
-        md += QStringLiteral("| ") + day(s.date) + QStringLiteral(" | ") + number(s.startPage) +
-              QStringLiteral("–") + number(s.endPage) + QStringLiteral(" | ") + number(s.pages()) +
-              QStringLiteral(" | ") + clockText(s.seconds) + QStringLiteral(" | ") + pace(s) +
-              QStringLiteral(" |\n");
+    for (const ReadingSession& s : sessionList) {
+        md += QLatin1String("| ");
+        md += day(s.date);
+        md += QLatin1String(" | ");
+        md += number(s.startPage);
+        md += QChar(0x2013);
+        md += number(s.endPage);
+        md += QLatin1String(" | ");
+        md += number(s.pages());
+        md += QLatin1String(" | ");
+        md += clockText(s.seconds);
+        md += QLatin1String(" | ");
+        md += ReadingTexts::paceText(s);
+        md += QLatin1String(" |\n");
+    }
     return md;
 }
 
@@ -135,20 +180,43 @@ void ReadingLog::exportMarkdown() {
         if (lastOfFile.value(name) != i)
             continue;
         const QString path = Paths::join(*m_exportFolder, name);
+        if (unchanged(path))
+            continue;
         const QByteArray bytes = markdown(m_books[i].title, voiceFolder).toUtf8();
-        // A file that still holds exactly what was last written is left alone.
-        const QFileInfo info(path);
-        const auto known = m_exported.constFind(path);
-        if (known != m_exported.cend() && known->bytes == bytes && info.exists() &&
-            info.size() == known->size && info.lastModified() == known->modified)
+        if (holds(path, bytes))
             continue;
         if (!Json::writeFileAtomically(path, bytes)) {
             m_exported.remove(path);
             continue;
         }
-        const QFileInfo written(path);
-        m_exported.insert(path, {bytes, written.size(), written.lastModified()});
+        const QFileInfo done(path);
+        m_exported.insert(path, {bytes, done.size(), done.lastModified()});
     }
+}
+
+bool ReadingLog::unchanged(const QString& path) const {
+    const auto known = m_exported.constFind(path);
+    if (known == m_exported.cend() || !known->current)
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && info.size() == known->size && info.lastModified() == known->modified;
+}
+
+bool ReadingLog::holds(const QString& path, const QByteArray& bytes) {
+    // Rewriting every file after each change would cost a disk flush per book:
+    // a file that still holds exactly this text is left alone.
+    const QFileInfo info(path);
+    if (!info.exists() || info.size() != bytes.size())
+        return false;
+    const auto known = m_exported.constFind(path);
+    if (known != m_exported.cend() && info.size() == known->size && info.lastModified() == known->modified)
+        return known->bytes == bytes;
+    // Not written by this store, or changed since: its content decides.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.readAll() != bytes)
+        return false;
+    m_exported.insert(path, {bytes, info.size(), info.lastModified()});
+    return true;
 }
 
 void ReadingLog::deleteMarkdown(const QString& title) {

@@ -103,7 +103,9 @@ void TestOrvoBinary::modesNotBuiltYet_data() {
     for (const CommandSwitch& s : CommandLine::modeSwitches()) {
         const QString name = QString::fromLatin1(s.name);
         if (name == QLatin1String("--render-icon") || name == QLatin1String("--render-strip") ||
-            name == QLatin1String("--render-companions") || name == QLatin1String("--selftest"))
+            name == QLatin1String("--render-companions") || name == QLatin1String("--selftest") ||
+            name == QLatin1String("--render-reading") || name == QLatin1String("--reading-shelf-selftest") ||
+            name == QLatin1String("--sync-selftest"))
             continue;
         QStringList args{name};
         if (s.needsPath)
