@@ -1,3 +1,4 @@
+#include "OrvoProcess.h"
 #include "TestSupport.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
@@ -10,33 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs the real program in folder, without a display.
-Run runOrvo(const QStringList& args, const QString& folder) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), args);
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    return run;
-}
 
 QStringList temporary(const QString& pattern) {
     return QDir(Paths::temporary()).entryList({pattern}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
