@@ -22,12 +22,15 @@
 #include <QTest>
 #include <memory>
 
-// A status item that only keeps its menu.
+// A status item that only keeps its menu and the notices it was asked to show.
 class FakeStatusItem : public StatusItem {
 public:
     void setMenu(QMenu* menu) override { m_menu = menu; }
     QMenu* menu() const override { return m_menu; }
     bool isShown() const override { return true; }
+    void showMessage(const QString& text) override { messages << text; }
+
+    QStringList messages;
 
 private:
     QMenu* m_menu = nullptr;
