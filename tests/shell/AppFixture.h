@@ -66,7 +66,8 @@ struct AppFixture {
         env.clock = &clock;
         env.defaults = defaults.get();
         env.motion = &motion;
-        env.statusItem = [] { return std::make_unique<FakeStatusItem>(); };
+        if (!realTray)
+            env.statusItem = [] { return std::make_unique<FakeStatusItem>(); };
         env.bubbleMonitor = [](std::function<void()>) { return nullptr; };
         env.trace = [this](const QString& step) { steps << step; };
         app = std::make_unique<AppDelegate>(env);
@@ -96,4 +97,6 @@ struct AppFixture {
     }
 
     QStringList arguments;
+    // The desktop's own tray icon in place of the fake (session tests).
+    bool realTray = false;
 };

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QProcess>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -75,6 +76,35 @@ private slots:
         QCOMPARE(Defaults::decode(readAll(path)).value(),
                  (QVariantMap{{QStringLiteral("alwaysOnTop"), false}}));
         QVERIFY(messagesOf(*f.app).isEmpty());
+    }
+
+    // The real program on the standard settings file: QDataStream's reader
+    // overflowed the stack on this one at every start.
+    void theProgramStartsOnANestingBomb() {
+        const QString path = Paths::join(Paths::settingsFolder(), QStringLiteral("orvo.defaults"));
+        const QByteArray bomb = DamagedSettings::nestingBomb();
+        put(path, bomb);
+        QProcess orvo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ORVO_TRACE_FIRST_FRAME"), QStringLiteral("1"));
+        env.insert(QStringLiteral("ORVO_NO_OPENING"), QString());
+        orvo.setProcessEnvironment(env);
+        orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
+        QByteArray out;
+        QDeadlineTimer deadline(60000);
+        while (!out.contains("orvo: first frame") && orvo.state() != QProcess::NotRunning &&
+               !deadline.hasExpired()) {
+            orvo.waitForReadyRead(200);
+            out += orvo.readAllStandardOutput();
+        }
+        orvo.terminate();
+        QVERIFY(orvo.waitForFinished(30000));
+        QVERIFY2(out.contains("orvo: first frame"), out + orvo.readAllStandardError());
+        QCOMPARE(orvo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(orvo.exitCode(), 0);
+        QCOMPARE(digest(readAll(path)), digest(bomb));
+        QFile::remove(path);
     }
 
     void failedWritesAreToldOnceAndKept() {
