@@ -127,10 +127,6 @@ std::vector<QWidget*> ChildWindows::childrenOf(const QWidget* parent, Side side)
     return found;
 }
 
-void ChildWindows::raiseChildren() {
-    FloatingPanel::raiseInLevelOrder();
-}
-
 void ChildWindows::follow() {
     // From the offset, not by the distance of each move: a window manager
     // that placed a child on its own (one shown off screen, say) must not

@@ -34,9 +34,6 @@ public:
     // The children of a window on one side, in the order they were added.
     static std::vector<QWidget*> childrenOf(const QWidget* parent, Side side);
 
-    // Puts the children back on their sides after the parent was raised.
-    void raiseChildren();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

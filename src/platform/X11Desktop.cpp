@@ -166,8 +166,10 @@ void setInputShape(WId window, const std::optional<std::vector<QRect>>& rects) {
 
 std::vector<QRect> paintedCells(const QImage& image, int cell) {
     std::vector<QRect> rects;
-    if (image.isNull() || cell < 1 || !image.hasAlphaChannel())
+    if (image.isNull() || cell < 1)
         return rects;
+    if (!image.hasAlphaChannel())
+        return {image.rect()};
     const QImage argb =
         image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
             ? image
