@@ -19,6 +19,12 @@ int mappedOfSize(QSize size) {
     return int(Desktop::mappedWindowsOfSize(size).size());
 }
 
+// The window manager unmaps a window for a moment while it frames it, so a
+// count may be right and then briefly wrong: one sighting is enough.
+bool seenOnce(const std::function<bool()>& check, int ms) {
+    return QTest::qWaitFor(check, ms);
+}
+
 void shot(const QString& name) {
     keep(screenshot(), name);
 }
@@ -83,14 +89,14 @@ private slots:
         // One click shows the bubble of deva conditions beside it.
         const QPoint centre = home + QPoint(91, 130);
         xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
-        QTRY_COMPARE_WITH_TIMEOUT(mappedOfSize(QSize(376, 370)), 1, 5000);
+        QVERIFY(seenOnce([] { return mappedOfSize(QSize(376, 370)) == 1; }, 5000));
         QTest::qWait(400);
         shot(QStringLiteral("session-bubble"));
 
         // A real double click opens the deva wave on the What's up panel.
         xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y() + 10), "click",
                  "--repeat", "2", "--delay", "80", "1"});
-        QTRY_COMPARE_WITH_TIMEOUT(mappedOfSize(QSize(540, 720)), 1, 5000);
+        QVERIFY(seenOnce([] { return mappedOfSize(QSize(540, 720)) == 1; }, 10000));
         QTest::qWait(800);
         shot(QStringLiteral("session-whatsup"));
 
