@@ -5,8 +5,8 @@
 #include "companion/MascotState.h"
 #include "kit/Palette.h"
 
-#include <QMouseEvent>
 #include <QEasingCurve>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -101,8 +101,10 @@ void MascotLiveView::follow() {
     m_showsAura = m_state.showsAura();
     if (m_state.reduceMotion() || !isVisible())
         m_switchFrom.reset();
-    else if (formSwitched && before != m_mode)
-        m_switchFrom = before, m_switchStart = Clock::current().uptime();
+    else if (formSwitched && before != m_mode) {
+        m_switchFrom = before;
+        m_switchStart = Clock::current().uptime();
+    }
     m_aura->setReduceMotion(m_state.reduceMotion());
     // While the forms fade, this view paints the orb itself.
     m_aura->setVisible(m_mode == LiveMode::aura && !m_switchFrom);
