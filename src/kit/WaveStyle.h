@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+class QScrollBar;
+
 // Fonts, shapes and the chrome-less button that the wave screens share.
 namespace WaveStyle {
 
@@ -27,6 +29,9 @@ QPainterPath capsule(const QRectF& rect);
 // A plain-text label in a font and colour.
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 void setTextColor(QWidget* widget, const QColor& color);
+
+// A thin, quiet scroll bar that floats over the wave instead of the system's grey one.
+void quietScrollBar(QScrollBar* bar);
 
 } // namespace WaveStyle
 
