@@ -8,6 +8,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <cmath>
 
 namespace WaveStyle {
@@ -64,6 +65,34 @@ QPainterPath capsule(const QRectF& rect) {
     const qreal r = std::min(rect.width(), rect.height()) / 2;
     path.addRoundedRect(rect, r, r);
     return path;
+}
+
+qreal wrappedText(QPainter* painter, const QFont& font, const QPointF& at, qreal width, const QString& text) {
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(lines, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    const qreal lineHeight = 1.2 * font.pixelSize();
+    const qreal ascentShift = (lineHeight - QFontMetricsF(font).height()) / 2;
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y + ascentShift));
+        y += lineHeight;
+    }
+    layout.endLayout();
+    if (painter)
+        layout.draw(painter, at);
+    return y;
+}
+
+qreal wrappedHeight(const QFont& font, const QString& text, qreal width) {
+    return QFontMetricsF(font)
+        .boundingRect(QRectF(0, 0, std::max<qreal>(1, width), 1e6), Qt::TextWordWrap, text)
+        .height();
 }
 
 void setTextColor(QWidget* widget, const QColor& color) {

@@ -5,10 +5,12 @@
 #include <QFont>
 #include <QLabel>
 #include <QPainterPath>
+#include <QPointF>
 #include <QString>
 #include <functional>
 
 class QScrollBar;
+class QPainter;
 
 // Fonts, shapes and the chrome-less button that the wave screens share.
 namespace WaveStyle {
@@ -25,6 +27,14 @@ QFont textFont(qreal size, QFont::Weight weight = QFont::Normal, Design design =
 // straight edge instead of meeting it at a sharp change of curvature.
 QPainterPath continuousRect(const QRectF& rect, qreal radius);
 QPainterPath capsule(const QRectF& rect);
+
+// Word-wrapped text with lines 1.2 em apart, the leading of the platform's
+// system font (Noto's own is taller); a line break in the text is kept.
+// Returns the height used; with no painter it only measures.
+qreal wrappedText(QPainter* painter, const QFont& font, const QPointF& at, qreal width, const QString& text);
+
+// The height of a text word-wrapped at a width, in the font's own leading.
+qreal wrappedHeight(const QFont& font, const QString& text, qreal width);
 
 // A plain-text label in a font and colour.
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
