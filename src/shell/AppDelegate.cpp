@@ -15,8 +15,10 @@
 #include "platform/ChildWindows.h"
 #include "platform/Defaults.h"
 #include "platform/FloatingPanel.h"
+#include "platform/Paths.h"
 #include "platform/ReduceMotion.h"
 #include "platform/ScreenSpace.h"
+#include "platform/StoreFile.h"
 #include "shell/LightStripStandIn.h"
 #include "shell/StatusItem.h"
 #include "shell/WaveBackdrop.h"
@@ -68,6 +70,12 @@ AppDelegate::AppDelegate(AppEnvironment env, QObject* parent)
     , m_defaults(m_env.defaults ? *m_env.defaults : Defaults::standard())
     , m_motion(m_env.motion ? *m_env.motion : ReduceMotionSetting::system())
     , m_fader(std::make_unique<WindowFader>(m_clock)) {
+    Paths::protectPrivateFolders();
+    // Set before any store exists, so that even a write of the first moments is told.
+    StoreWrites::setFailureHandler([this](const QString& fileName, const QString& reason) {
+        const QString text = writeFailureText(fileName, reason);
+        QMetaObject::invokeMethod(this, [this, text] { tellWriteFailure(text); });
+    });
     const bool openingTest = hasSwitch(QStringLiteral("--opening-selftest"));
 
     m_whatsUpPanel = makeFloatingPanel(panelSize);
@@ -95,6 +103,7 @@ AppDelegate::AppDelegate(AppEnvironment env, QObject* parent)
 }
 
 AppDelegate::~AppDelegate() {
+    StoreWrites::setFailureHandler(nullptr);
     for (QObject* monitor : m_monitors)
         qApp->removeEventFilter(monitor);
     qDeleteAll(m_monitors);
@@ -108,6 +117,19 @@ AppDelegate::~AppDelegate() {
     delete m_devaChatPanel;
     delete m_profilePanel;
     m_fader.reset();
+}
+
+QString AppDelegate::writeFailureText(const QString& fileName, const QString& reason) {
+    return QStringLiteral("ORVO nie może zapisać pliku %1: %2. Zmiany zostają w pamięci do następnej próby.")
+        .arg(fileName, reason);
+}
+
+void AppDelegate::tellWriteFailure(const QString& text) {
+    if (!m_statusItem) {
+        m_untoldFailure = text;
+        return;
+    }
+    m_statusItem->showMessage(text);
 }
 
 // Reading the outside world.
@@ -190,6 +212,8 @@ void AppDelegate::applicationDidFinishLaunching() {
                 self->applicationShouldHandleReopen();
         };
     }
+    if (m_untoldFailure)
+        tellWriteFailure(*std::exchange(m_untoldFailure, std::nullopt));
     trace(QStringLiteral("status"));
 
     m_doneLog->onRemoved = [self](const QVector<DoneEntry>& removed) {

@@ -188,6 +188,9 @@ public:
 
     std::function<void(const QString&)> dragTrace;
 
+    // The notice of a store file that could not be written.
+    static QString writeFailureText(const QString& fileName, const QString& reason);
+
     // The window sizes of the wave's panels.
     static constexpr QSize panelSize{540, 720};
     static constexpr QSize chatPanelSize{508, 688};
@@ -209,6 +212,7 @@ private:
     FloatingPanel* panelOf(const QWindow* window) const;
     bool notBuiltYet(const QString& what);
     bool handleShortcut(QKeyEvent* event);
+    void tellWriteFailure(const QString& text);
 
     AppEnvironment m_env;
     QStringList m_args;
@@ -269,4 +273,6 @@ private:
     // A wave rule found no screen: the panels kept their place, and the
     // next screen change lays them out again.
     bool m_wavePlacementPending = false;
+    // A failed write before the tray existed: told once it does.
+    std::optional<QString> m_untoldFailure;
 };

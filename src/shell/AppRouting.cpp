@@ -6,7 +6,6 @@
 #include "engine/ChallengeStore.h"
 #include "engine/ChatModel.h"
 #include "engine/ChatView.h"
-#include "engine/KeychainKey.h"
 #include "engine/OceanSound.h"
 #include "engine/ProfileView.h"
 #include "guidance/FramedChat.h"
@@ -329,7 +328,8 @@ void AppDelegate::openChallengeSettings() {
         }
         m_challengeSettingsWindow = window;
     }
-    m_challengeStore->setHasKey(KeychainKey::exists());
+    // The window shows at once; the key row follows when the keyring answers.
+    m_challengeStore->refreshHasKey();
     m_challengeSettingsWindow->show();
     m_challengeSettingsWindow->raise();
     m_challengeSettingsWindow->activateWindow();

@@ -5,6 +5,7 @@
 #include "companion/BookController.h"
 #include "companion/MascotLiveView.h"
 #include "platform/Defaults.h"
+#include "platform/StoreFile.h"
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
 
@@ -116,5 +117,7 @@ int runApplication(int argc, char** argv, bool testConfiguration,
         instance.onReopen = nullptr;
     }
     Defaults::standard().sync();
+    // What a failed write kept in memory gets its last chance.
+    StoreWrites::retryPending();
     quickExit(status);
 }

@@ -97,8 +97,10 @@ private slots:
         // bottom right corner of the visible frame.
         const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
         const QPoint home(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238);
-        QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("Książeczka ORVO")).size(), 1, 15000);
-        const QString book = windowsNamed(QStringLiteral("Książeczka ORVO")).first();
+        // One sighting: a second search may miss the window while it is being framed.
+        QStringList books;
+        QTRY_COMPARE_WITH_TIMEOUT((books = windowsNamed(QStringLiteral("Książeczka ORVO"))).size(), 1, 15000);
+        const QString book = books.first();
         QTRY_COMPARE_WITH_TIMEOUT(geometry(book), QRect(home, QSize(182, 238)), 10000);
         shot(QStringLiteral("session-companion"));
 
