@@ -125,9 +125,9 @@ void AppDelegate::showWhatsUp() {
 }
 
 bool AppDelegate::canRoute(DevaOption option) {
-    // Waits for the writing, reading, meditation, inspiration, solo and
-    // focus-timer subsystems: their options leave the panel as it is.
-    return option == DevaOption::rest;
+    // Waits for the writing, reading, meditation, inspiration and solo
+    // subsystems: their options leave the panel as it is.
+    return option == DevaOption::rest || option == DevaOption::timer;
 }
 
 void AppDelegate::startDevaChat(DevaOption option) {
@@ -148,6 +148,13 @@ void AppDelegate::startDevaChat(DevaOption option) {
             QStringLiteral("Włączyłem kojący szum fal. Fale przychodzą co kilka sekund. Wyłączysz je "
                            "głośnikiem w nagłówku albo zamykając rozmowę."));
         showFramedChat();
+    } else if (option == DevaOption::timer) {
+        showTimer(false, QString(), std::nullopt, TimerKind::race, [self] {
+            if (!self)
+                return;
+            self->m_profilePanel->hide();
+            self->showWhatsUp();
+        });
     }
 }
 
@@ -257,8 +264,8 @@ void AppDelegate::challengeAction(const QString& action) {
         runChallenge(decision.adjust);
         return;
     case ChallengeDecision::Route::timer:
-        // Waits for the focus timer subsystem: its screen opens here while
-        // the framed chat shows, and its end leaves the timer note.
+        if (chatVisible)
+            startChallengeTimer(decision);
         return;
     case ChallengeDecision::Route::profile:
         if (!chatVisible) {
