@@ -43,7 +43,7 @@ QString ReadingLog::booksFolder() {
 ReadingLog::ReadingLog(const QString& url, const std::optional<QString>& exportFolder, Clock* clock,
                        QObject* parent)
     : QObject(parent)
-    , m_url(url)
+    , m_file(url)
     , m_exportFolder(exportFolder)
     , m_clock(clock) {
     load();
@@ -64,20 +64,20 @@ QDateTime ReadingLog::now() const {
 // Loading.
 
 void ReadingLog::load() {
-    QFile file(m_url);
-    if (!QFileInfo::exists(m_url))
-        return; // a new, empty library
-    std::optional<ReadingStore> store;
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray data = file.readAll();
-        if (file.error() == QFileDevice::NoError)
-            if (const auto value = Json::parse(data))
-                store = ReadingStore::decode(*value);
+    const std::optional<QByteArray> data = m_file.load();
+    if (!data) {
+        // A missing file is a new, empty library; anything else is unreadable.
+        m_unreadable = m_file.status() != StoreFile::LoadStatus::Missing;
+        return;
     }
+    std::optional<ReadingStore> store;
+    if (const auto value = Json::parse(*data))
+        store = ReadingStore::decode(*value);
     if (!store) {
         m_unreadable = true;
         return;
     }
+    m_file.markLoaded();
     m_sessions = std::move(store->sessions);
     m_books = std::move(store->books);
     m_thoughts = std::move(store->thoughts);
@@ -121,7 +121,7 @@ std::optional<ReadingLibraryError> ReadingLog::writeStore(const QVector<ReadingB
     const auto bytes = store.encode();
     if (!bytes)
         return ReadingLibraryError::writeFailed(QStringLiteral("Invalid number"));
-    if (const auto error = Json::writeFileReportingError(m_url, *bytes))
+    if (const auto error = m_file.writeReporting(*bytes))
         return ReadingLibraryError::writeFailed(*error);
     m_hasSavedLibrary = true;
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/StoreFile.h"
 #include "reading/ReadingRecords.h"
 
 #include <QByteArray>
@@ -45,7 +46,7 @@ public:
     const QVector<ReadingBook>& books() const { return m_books; }
     const QVector<ReadingThought>& thoughts() const { return m_thoughts; }
 
-    const QString& url() const { return m_url; }
+    const QString& url() const { return m_file.path(); }
     const std::optional<QString>& exportFolder() const { return m_exportFolder; }
     bool hasSavedLibrary() const { return m_hasSavedLibrary; }
     bool unreadable() const { return m_unreadable; }
@@ -131,7 +132,10 @@ private:
     QString markdown(const QString& title, const QString& voiceFolder) const;
     QString compose(const QString& title, const QString& voiceFolder) const;
 
-    QString m_url;
+    // Read all or nothing: a file that fails to load is never moved aside or
+    // written while the store lives, so the store only reads through it and
+    // guards every write.
+    StoreFile m_file;
     std::optional<QString> m_exportFolder;
     Clock* m_clock;
     QTimeZone m_zone = QTimeZone::systemTimeZone();

@@ -1,6 +1,5 @@
 #include "kit/TextTime.h"
 #include "kit/VoiceNote.h"
-#include "platform/JsonFile.h"
 #include "platform/Paths.h"
 #include "reading/ReadingLog.h"
 #include "reading/ReadingTexts.h"
@@ -9,12 +8,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cmath>
 
 namespace {
 
 QString number(qint64 n) {
     return QString::number(n);
+}
+
+// The Markdown files are the user's documents, not store files: a plain
+// atomic save, whose failure the export skips.
+bool writeText(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 } // namespace
@@ -185,7 +196,7 @@ void ReadingLog::exportMarkdown() {
         const QByteArray bytes = markdown(m_books[i].title, voiceFolder).toUtf8();
         if (holds(path, bytes))
             continue;
-        if (!Json::writeFileAtomically(path, bytes)) {
+        if (!writeText(path, bytes)) {
             m_exported.remove(path);
             continue;
         }

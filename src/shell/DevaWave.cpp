@@ -177,11 +177,11 @@ void AppDelegate::closeDeva(bool resumeScreen) {
     if (m_reading->phase() == ReadingModel::Phase::reading ||
         m_reading->phase() == ReadingModel::Phase::endPage)
         m_reading->cancel();
-    // Waits for the meditation and focus-timer subsystems.
+    // Waits for the meditation subsystem.
     if (m_meditation.phase != QStringLiteral("setup") && m_meditation.phase != QStringLiteral("done"))
         m_meditation.cancel();
-    if (m_timerModel.phase == QStringLiteral("running"))
-        m_timerModel.cancel();
+    // Only a running attempt is cancelled; the model is made here if need be.
+    timerModel().cancel();
     hideDeva(remembered);
 }
 

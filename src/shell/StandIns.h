@@ -34,8 +34,8 @@ struct WritingStandIn {
     QString place = QStringLiteral("app"); // "app" or "paper"
 };
 
-// Waits for the meditation and focus-timer subsystems: the session phases
-// that closing the wave stops.
+// Waits for the meditation subsystem: the session phases that closing the
+// wave stops.
 struct ActivityStandIn {
     QString phase = QStringLiteral("setup");
     int cancels = 0;
