@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractScrollArea;
 class QScrollArea;
 
 // The big clock of a running session; digits keep one width so the text does
@@ -67,3 +68,6 @@ private:
     QWidget* m_content = nullptr;
     QScrollArea* m_scroll = nullptr;
 };
+
+// A thin, quiet scroll bar that floats over the wave instead of the system's grey one.
+void quietScrollBars(QAbstractScrollArea* area);
