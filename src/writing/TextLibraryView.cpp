@@ -298,7 +298,7 @@ QWidget* TextLibraryView::buildList(bool scrolls) {
     });
     if (m_cardScroll->scrollArea())
         quietScrollBars(m_cardScroll->scrollArea());
-    column->addWidget(m_cardScroll, 1);
+    column->addWidget(m_cardScroll, scrolls ? 1 : 0);
 
     m_copyAll = capsule(QString(), QStringLiteral("doc.on.doc.fill"), [this] { m_library->copyAll(); });
     PillButton::Look look = m_copyAll->look();
