@@ -88,6 +88,8 @@ pacat --playback --latency-msec=20 --device=nullsink --raw /dev/zero >/dev/null 
 pids+=($!)
 
 wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK || fail "window manager did not start"
+# Without its window the tray is not there yet, and tray icons would not be shown.
+wait_for 10 xdotool search --class trayer || fail "trayer did not start"
 
 export ORVO_SESSION="$root"
 "$@"

@@ -1,5 +1,6 @@
 #include "guidance/DevaBubble.h"
 
+#include "kit/CanvasPaths.h"
 #include "kit/FrameTicker.h"
 #include "kit/Palette.h"
 #include "kit/WaveDrawings.h"
@@ -46,34 +47,6 @@ QColor tailColor(BubbleEdge edge) {
     return Color::hex(0x3370A0);
 }
 
-// Three box passes stand in for a Gaussian of the given radius.
-void blurAlpha(QImage& image, double radius) {
-    const int r = std::max(1, int(std::lround(radius / 2)));
-    const int w = image.width(), h = image.height();
-    std::vector<int> line(std::max(w, h));
-    auto pass = [&](bool horizontal) {
-        const int n = horizontal ? w : h, lines = horizontal ? h : w;
-        for (int l = 0; l < lines; ++l) {
-            auto at = [&](int i) -> uchar& {
-                return horizontal ? image.scanLine(l)[i] : image.scanLine(i)[l];
-            };
-            for (int i = 0; i < n; ++i)
-                line[i] = at(i);
-            int sum = 0;
-            for (int i = -r; i <= r; ++i)
-                sum += line[std::clamp(i, 0, n - 1)];
-            for (int i = 0; i < n; ++i) {
-                at(i) = uchar(sum / (2 * r + 1));
-                sum += line[std::min(i + r + 1, n - 1)] - line[std::max(i - r, 0)];
-            }
-        }
-    };
-    for (int k = 0; k < 3; ++k) {
-        pass(true);
-        pass(false);
-    }
-}
-
 struct Content {
     QFont heading = WaveStyle::textFont(10, QFont::Bold, WaveStyle::Design::sans, 1.3);
     QFont title = WaveStyle::textFont(16, QFont::Bold, WaveStyle::Design::serif);
@@ -108,30 +81,6 @@ const QString& footerText() {
 const QString& hintText() {
     static const QString s = QStringLiteral("Kliknij mnie dwa razy, żeby otworzyć ORVO.");
     return s;
-}
-
-// Wrapped text with lines 1.2 em apart, the leading of the platform's
-// system font; Noto's own line height would push the card's last line out.
-// Returns the height used; with no painter it only measures.
-double wrappedText(QPainter* painter, const QFont& font, const QPointF& at, double width,
-                   const QString& text) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    const double lineHeight = 1.2 * font.pixelSize();
-    const double ascentShift = (lineHeight - QFontMetricsF(font).height()) / 2;
-    double y = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y + ascentShift));
-        y += lineHeight;
-    }
-    layout.endLayout();
-    if (painter)
-        layout.draw(painter, at);
-    return y;
 }
 
 constexpr double kInsetH = 18, kInsetTop = 14, kSpacing = 9, kClose = 22;
@@ -260,7 +209,7 @@ void DevaConditionsBubble::paintFrame(QPainter& painter, double t) const {
         cardShape.addPolygon(WaveMorph::outline(1, t, c));
         sp.drawPath(cardShape);
         sp.end();
-        blurAlpha(shadow, 12);
+        CanvasPaths::blurAlpha(shadow, 12);
         painter.drawImage(0, 0, shadow);
     }
 
@@ -289,7 +238,7 @@ void DevaConditionsBubble::paintFrame(QPainter& painter, double t) const {
     }
 
     painter.setPen(Qt::white);
-    y += wrappedText(&painter, f.title, QPointF(x0, y), width, titleText()) + kSpacing;
+    y += WaveStyle::wrappedText(&painter, f.title, QPointF(x0, y), width, titleText()) + kSpacing;
 
     for (const DevaCondition& d : DevaCondition::all()) {
         const QRectF circle(x0, y, 30, 30);
@@ -300,16 +249,16 @@ void DevaConditionsBubble::paintFrame(QPainter& painter, double t) const {
 
         const double tx = x0 + 30 + 10, tw = width - 40;
         painter.setPen(Qt::white);
-        const double th = wrappedText(&painter, f.rowTitle, QPointF(tx, y), tw, d.title);
+        const double th = WaveStyle::wrappedText(&painter, f.rowTitle, QPointF(tx, y), tw, d.title);
         painter.setPen(Color::white(0.82));
-        const double bh = wrappedText(&painter, f.rowText, QPointF(tx, y + th + 1), tw, d.text);
+        const double bh = WaveStyle::wrappedText(&painter, f.rowText, QPointF(tx, y + th + 1), tw, d.text);
         y += std::max(30.0, th + 1 + bh) + kSpacing;
     }
 
     painter.setPen(Color::hex(0xFFE3B0));
-    y += wrappedText(&painter, f.footer, QPointF(x0, y), width, footerText()) + kSpacing;
+    y += WaveStyle::wrappedText(&painter, f.footer, QPointF(x0, y), width, footerText()) + kSpacing;
     painter.setPen(Color::white(0.6));
-    wrappedText(&painter, f.hint, QPointF(x0, y), width, hintText());
+    WaveStyle::wrappedText(&painter, f.hint, QPointF(x0, y), width, hintText());
     painter.restore();
 }
 

@@ -6,13 +6,11 @@
 #include "kit/WaveBlocks.h"
 #include "platform/Symbols.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 using WaveStyle::Design;
 using WaveStyle::textFont;
@@ -37,12 +35,6 @@ qreal soonWidth() {
     return QFontMetricsF(badgeFont()).horizontalAdvance(soonText()) + 14;
 }
 
-qreal wrappedHeight(const QFont& font, const QString& text, qreal width) {
-    return QFontMetricsF(font)
-        .boundingRect(QRectF(0, 0, std::max<qreal>(1, width), 1e6), Qt::TextWordWrap, text)
-        .height();
-}
-
 QPainterPath cardShape(const QRectF& rect, qreal stroke) {
     const qreal half = stroke / 2;
     return WaveStyle::continuousRect(rect.adjusted(half, half, -half, -half), 16);
@@ -54,76 +46,6 @@ void drawChevron(QPainter& p, qreal right, qreal midY, const QColor& color) {
 }
 
 } // namespace
-
-HoverCard::HoverCard(std::function<void()> action, QWidget* parent)
-    : PlainButton(std::move(action), parent)
-    , m_fade(new QVariantAnimation(this)) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setAttribute(Qt::WA_Hover);
-    m_fade->setDuration(150);
-    m_fade->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_light = v.toReal();
-        update();
-    });
-}
-
-QSize HoverCard::sizeHint() const {
-    return {420, heightForWidth(420)};
-}
-
-QSize HoverCard::minimumSizeHint() const {
-    // Layouts take a minimum height as it is, whatever the width turns out to
-    // be; the height at a usual width keeps a narrow guess from inflating it.
-    return {240, heightForWidth(420)};
-}
-
-int HoverCard::heightForWidth(int width) const {
-    return int(std::ceil(cardHeight(width - 2 * bleedH))) + 2 * bleedV;
-}
-
-void HoverCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QSizeF card(width() - 2 * bleedH, height() - 2 * bleedV);
-    const qreal scale = 1 + 0.015 * m_light;
-    p.translate(width() / 2.0, height() / 2.0);
-    p.scale(scale, scale);
-    p.translate(-card.width() / 2, -card.height() / 2);
-    paintCard(p, card);
-}
-
-bool HoverCard::hitButton(const QPoint& pos) const {
-    return rect().adjusted(bleedH, bleedV, -bleedH, -bleedV).contains(pos);
-}
-
-void HoverCard::setHover(bool hover) {
-    hover = hover && canHover() && isEnabled();
-    if (hover == m_hover)
-        return;
-    m_hover = hover;
-    m_fade->stop();
-    m_fade->setStartValue(m_light);
-    m_fade->setEndValue(hover ? 1.0 : 0.0);
-    m_fade->start();
-}
-
-void HoverCard::enterEvent(QEnterEvent* event) {
-    setHover(true);
-    PlainButton::enterEvent(event);
-}
-
-void HoverCard::leaveEvent(QEvent* event) {
-    setHover(false);
-    PlainButton::leaveEvent(event);
-}
-
-void HoverCard::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::EnabledChange && !isEnabled())
-        setHover(false);
-    PlainButton::changeEvent(event);
-}
 
 namespace {
 
@@ -154,7 +76,7 @@ qreal DevaOptionCard::textWidth(qreal width) const {
 
 qreal DevaOptionCard::cardHeight(qreal width) const {
     const qreal text = QFontMetricsF(optionTitleFont()).height() + 3 +
-                       wrappedHeight(optionSubtitleFont(), subtitle(m_option), textWidth(width));
+                       WaveStyle::wrappedHeight(optionSubtitleFont(), subtitle(m_option), textWidth(width));
     return 2 * padV + std::max<qreal>(44, text);
 }
 
@@ -181,7 +103,7 @@ void DevaOptionCard::paintCard(QPainter& p, const QSizeF& size) {
     const QFont subFont = optionSubtitleFont();
     const qreal tw = textWidth(r.width());
     const qreal titleH = QFontMetricsF(titleFont).height();
-    const qreal subH = wrappedHeight(subFont, subtitle(m_option), tw);
+    const qreal subH = WaveStyle::wrappedHeight(subFont, subtitle(m_option), tw);
     const qreal x = padH + 44 + gap;
     const qreal top = midY - (titleH + 3 + subH) / 2;
     p.setFont(titleFont);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guidance/HoverCard.h"
 #include "guidance/WhatsUpOptions.h"
 #include "kit/DevaVocabulary.h"
 #include "kit/DoneLog.h"
@@ -9,7 +10,6 @@
 #include <optional>
 
 class QPainter;
-class QVariantAnimation;
 
 // What the panel is built from; a caller may give only choose and close.
 struct WhatsUpFields {
@@ -21,45 +21,6 @@ struct WhatsUpFields {
     std::optional<WinsSummary> wins;
     std::function<void()> showDone;
     std::function<void()> close;
-};
-
-// A card that lights up under the pointer; the light eases in and out.
-class HoverCard : public PlainButton {
-    Q_OBJECT
-
-public:
-    explicit HoverCard(std::function<void()> action, QWidget* parent = nullptr);
-
-    // Room around the card for its growth under the pointer; the panel's
-    // layout takes it back, so cards line up with the column.
-    static constexpr int bleedH = 7;
-    static constexpr int bleedV = 2;
-
-    bool hovered() const { return m_hover; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const final;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    // 0 at rest, 1 fully lit.
-    qreal light() const { return m_light; }
-    virtual bool canHover() const { return true; }
-    virtual qreal cardHeight(qreal width) const = 0;
-    // Paints the card into (0, 0, size); the hover growth is already applied.
-    virtual void paintCard(QPainter& painter, const QSizeF& size) = 0;
-    void paintEvent(QPaintEvent* event) final;
-    bool hitButton(const QPoint& pos) const override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    void setHover(bool hover);
-
-    bool m_hover = false;
-    qreal m_light = 0;
-    QVariantAnimation* m_fade;
 };
 
 // One option of the panel: its symbol in a cream disc, title, subtitle and a

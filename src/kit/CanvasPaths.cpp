@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace CanvasPaths {
 
@@ -114,6 +115,33 @@ QColor faded(const QColor& color, double opacity) {
     QColor c = color;
     c.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
     return c;
+}
+
+void blurAlpha(QImage& image, double radius) {
+    const int r = std::max(1, int(std::lround(radius / 2)));
+    const int w = image.width(), h = image.height();
+    std::vector<int> line(std::max(w, h));
+    auto pass = [&](bool horizontal) {
+        const int n = horizontal ? w : h, lines = horizontal ? h : w;
+        for (int l = 0; l < lines; ++l) {
+            auto at = [&](int i) -> uchar& {
+                return horizontal ? image.scanLine(l)[i] : image.scanLine(i)[l];
+            };
+            for (int i = 0; i < n; ++i)
+                line[i] = at(i);
+            int sum = 0;
+            for (int i = -r; i <= r; ++i)
+                sum += line[std::clamp(i, 0, n - 1)];
+            for (int i = 0; i < n; ++i) {
+                at(i) = uchar(sum / (2 * r + 1));
+                sum += line[std::min(i + r + 1, n - 1)] - line[std::max(i - r, 0)];
+            }
+        }
+    };
+    for (int k = 0; k < 3; ++k) {
+        pass(true);
+        pass(false);
+    }
 }
 
 } // namespace CanvasPaths

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
@@ -25,5 +26,9 @@ QPainterPath strokeArea(const QPolygonF& points, double width, bool closed);
 
 // A colour at a scaled opacity, held inside the valid range.
 QColor faded(const QColor& color, double opacity);
+
+// Softens an 8-bit alpha image in place, as a Gaussian blur of the given
+// radius would: three box passes each way.
+void blurAlpha(QImage& image, double radius);
 
 } // namespace CanvasPaths

@@ -256,7 +256,7 @@ DoneListView::DoneListView(DoneLog* log, std::function<void()> back, std::functi
 
     m_scroll = new OptionalScroll(scrolls, [this] { return buildList(); });
     if (QScrollArea* area = m_scroll->scrollArea())
-        quietScrollBars(area);
+        WaveStyle::quietScrollBar(area->verticalScrollBar());
     column->addWidget(m_scroll, 1);
 
     auto* root = new QVBoxLayout(this);

@@ -6,7 +6,6 @@
 
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -105,13 +104,4 @@ void OptionalScroll::rebuild() {
         m_content->setParent(this);
         layout()->addWidget(m_content);
     }
-}
-
-void quietScrollBars(QAbstractScrollArea* area) {
-    area->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(244, 235, 217, 0.35); border-radius: 3px;"
-        " min-height: 30px; margin: 0 1px 0 1px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }

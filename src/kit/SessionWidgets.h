@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <functional>
 
-class QAbstractScrollArea;
 class QScrollArea;
 
 // The big clock of a running session; digits keep one width so the text does
@@ -68,6 +67,3 @@ private:
     QWidget* m_content = nullptr;
     QScrollArea* m_scroll = nullptr;
 };
-
-// A thin, quiet scroll bar that floats over the wave instead of the system's grey one.
-void quietScrollBars(QAbstractScrollArea* area);

@@ -1,6 +1,7 @@
 #include "kit/VoiceNote.h"
 
 #include "platform/Paths.h"
+#include "platform/StoreFile.h"
 #include "platform/VoicePlayer.h"
 #include "platform/VoiceRecorder.h"
 
@@ -68,7 +69,7 @@ QString VoiceNote::freshName() const {
 void VoiceNote::startRecording(std::unique_ptr<VoiceRecorder> recorder) {
     if (m_player)
         m_player->stop();
-    QDir().mkpath(folder());
+    StoreWrites::makePrivateFolder(folder());
     const QString name = freshName();
     const QString path = pathOf(name);
     if (!recorder->start(path)) {

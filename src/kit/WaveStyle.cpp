@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
 #include <cmath>
 
 namespace WaveStyle {
@@ -65,6 +67,34 @@ QPainterPath capsule(const QRectF& rect) {
     return path;
 }
 
+qreal wrappedText(QPainter* painter, const QFont& font, const QPointF& at, qreal width, const QString& text) {
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(lines, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    const qreal lineHeight = 1.2 * font.pixelSize();
+    const qreal ascentShift = (lineHeight - QFontMetricsF(font).height()) / 2;
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y + ascentShift));
+        y += lineHeight;
+    }
+    layout.endLayout();
+    if (painter)
+        layout.draw(painter, at);
+    return y;
+}
+
+qreal wrappedHeight(const QFont& font, const QString& text, qreal width) {
+    return QFontMetricsF(font)
+        .boundingRect(QRectF(0, 0, std::max<qreal>(1, width), 1e6), Qt::TextWordWrap, text)
+        .height();
+}
+
 void setTextColor(QWidget* widget, const QColor& color) {
     QPalette pal = widget->palette();
     pal.setColor(QPalette::WindowText, color);
@@ -80,6 +110,15 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     l->setFont(font);
     setTextColor(l, color);
     return l;
+}
+
+void quietScrollBar(QScrollBar* bar) {
+    bar->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(244, 235, 217, 0.35); border-radius: 3px;"
+        " min-height: 30px; margin: 0 1px 0 1px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }
 
 } // namespace WaveStyle

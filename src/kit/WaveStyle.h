@@ -5,8 +5,12 @@
 #include <QFont>
 #include <QLabel>
 #include <QPainterPath>
+#include <QPointF>
 #include <QString>
 #include <functional>
+
+class QScrollBar;
+class QPainter;
 
 // Fonts, shapes and the chrome-less button that the wave screens share.
 namespace WaveStyle {
@@ -24,9 +28,20 @@ QFont textFont(qreal size, QFont::Weight weight = QFont::Normal, Design design =
 QPainterPath continuousRect(const QRectF& rect, qreal radius);
 QPainterPath capsule(const QRectF& rect);
 
+// Word-wrapped text with lines 1.2 em apart, the leading of the platform's
+// system font (Noto's own is taller); a line break in the text is kept.
+// Returns the height used; with no painter it only measures.
+qreal wrappedText(QPainter* painter, const QFont& font, const QPointF& at, qreal width, const QString& text);
+
+// The height of a text word-wrapped at a width, in the font's own leading.
+qreal wrappedHeight(const QFont& font, const QString& text, qreal width);
+
 // A plain-text label in a font and colour.
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 void setTextColor(QWidget* widget, const QColor& color);
+
+// A thin, quiet scroll bar that floats over the wave instead of the system's grey one.
+void quietScrollBar(QScrollBar* bar);
 
 } // namespace WaveStyle
 

@@ -1,9 +1,13 @@
 #include "platform/QuickExit.h"
 
+#include "platform/ChildProcess.h"
+
 #include <cstdio>
 #include <unistd.h>
 
 void quickExit(int status) {
+    // A request still running would otherwise go on without its limit.
+    endAllChildren(std::chrono::milliseconds(500));
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(status);

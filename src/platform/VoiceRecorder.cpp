@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QMediaDevices>
 
+#include <fcntl.h>
 #include <gst/gst.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +40,14 @@ public:
         if (!gstReady())
             return false;
         const bool existed = QFileInfo(path).exists();
+        // filesink would create the file by the umask; a note is the user's alone.
+        if (!existed) {
+            const int fd =
+                ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0)
+                return false;
+            ::close(fd);
+        }
         m_pipeline = build(path);
         if (m_pipeline && launch())
             return true;

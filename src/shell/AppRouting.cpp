@@ -6,7 +6,6 @@
 #include "engine/ChallengeStore.h"
 #include "engine/ChatModel.h"
 #include "engine/ChatView.h"
-#include "engine/KeychainKey.h"
 #include "engine/OceanSound.h"
 #include "engine/ProfileView.h"
 #include "guidance/FramedChat.h"
@@ -104,9 +103,9 @@ void AppDelegate::showWhatsUp() {
 }
 
 bool AppDelegate::canRoute(DevaOption option) {
-    // Waits for the reading, meditation, inspiration, solo and focus-timer
-    // subsystems: their options leave the panel as it is.
-    return option == DevaOption::rest || option == DevaOption::writing;
+    // Waits for the reading, meditation, inspiration and solo subsystems:
+    // their options leave the panel as it is.
+    return option == DevaOption::rest || option == DevaOption::writing || option == DevaOption::timer;
 }
 
 void AppDelegate::startDevaChat(DevaOption option) {
@@ -131,6 +130,13 @@ void AppDelegate::startDevaChat(DevaOption option) {
             QStringLiteral("Włączyłem kojący szum fal. Fale przychodzą co kilka sekund. Wyłączysz je "
                            "głośnikiem w nagłówku albo zamykając rozmowę."));
         showFramedChat();
+    } else if (option == DevaOption::timer) {
+        showTimer(false, QString(), std::nullopt, TimerKind::race, [self] {
+            if (!self)
+                return;
+            self->m_profilePanel->hide();
+            self->showWhatsUp();
+        });
     }
 }
 
@@ -241,8 +247,8 @@ void AppDelegate::challengeAction(const QString& action) {
         runChallenge(decision.adjust);
         return;
     case ChallengeDecision::Route::timer:
-        // Waits for the focus timer subsystem: its screen opens here while
-        // the framed chat shows, and its end leaves the timer note.
+        if (chatVisible)
+            startChallengeTimer(decision);
         return;
     case ChallengeDecision::Route::profile:
         if (!chatVisible) {
@@ -328,7 +334,8 @@ void AppDelegate::openChallengeSettings() {
         }
         m_challengeSettingsWindow = window;
     }
-    m_challengeStore->setHasKey(KeychainKey::exists());
+    // The window shows at once; the key row follows when the keyring answers.
+    m_challengeStore->refreshHasKey();
     m_challengeSettingsWindow->show();
     m_challengeSettingsWindow->raise();
     m_challengeSettingsWindow->activateWindow();

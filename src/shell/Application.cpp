@@ -5,6 +5,7 @@
 #include "companion/BookController.h"
 #include "companion/MascotLiveView.h"
 #include "platform/Defaults.h"
+#include "platform/StoreFile.h"
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
 
@@ -26,8 +27,8 @@ void onSignal(int) {
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
 }
 
-// SIGTERM and SIGINT end the event loop like the quit item, so the user
-// defaults are written out.
+// SIGTERM, SIGINT and SIGHUP end the event loop like the quit item, so the
+// user defaults are written out and no engine child is left behind.
 void quitOnSignals(QObject* owner) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return;
@@ -43,6 +44,7 @@ void quitOnSignals(QObject* owner) {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 // ORVO_TRACE_FIRST_FRAME: one line with the wall time of the companion's
@@ -79,7 +81,8 @@ const QStringList& testConfigurationSwitches() {
     return switches;
 }
 
-int runApplication(int argc, char** argv, bool testConfiguration) {
+int runApplication(int argc, char** argv, bool testConfiguration,
+                   const std::function<void(AppDelegate&)>& afterLaunch) {
     if (!choosePlatform()) {
         std::fputs("orvo: nie znaleziono ekranu — ustaw zmienną DISPLAY albo QT_QPA_PLATFORM.\n", stderr);
         return 1;
@@ -104,11 +107,17 @@ int runApplication(int argc, char** argv, bool testConfiguration) {
         AppDelegate delegate;
         if (!testConfiguration)
             instance.onReopen = [&delegate] { delegate.applicationShouldHandleReopen(); };
-        QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+        QTimer::singleShot(0, &delegate, [&delegate, &afterLaunch] {
+            delegate.applicationDidFinishLaunching();
+            if (afterLaunch)
+                afterLaunch(delegate);
+        });
         status = app.exec();
         status = delegate.launchFailure().value_or(status);
         instance.onReopen = nullptr;
     }
     Defaults::standard().sync();
+    // What a failed write kept in memory gets its last chance.
+    StoreWrites::retryPending();
     quickExit(status);
 }

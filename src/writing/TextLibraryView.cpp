@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -297,7 +298,7 @@ QWidget* TextLibraryView::buildList(bool scrolls) {
         return m_cards;
     });
     if (m_cardScroll->scrollArea())
-        quietScrollBars(m_cardScroll->scrollArea());
+        WaveStyle::quietScrollBar(m_cardScroll->scrollArea()->verticalScrollBar());
     column->addWidget(m_cardScroll, scrolls ? 1 : 0);
 
     m_copyAll = capsule(QString(), QStringLiteral("doc.on.doc.fill"), [this] { m_library->copyAll(); });
@@ -346,7 +347,7 @@ QWidget* TextLibraryView::buildReader(bool scrolls) {
     m_editor->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: white; color: #173F66;"
                        " border: 2px solid #B9F3D0; border-radius: 10px; padding: 6px; }"));
-    quietScrollBars(m_editor);
+    WaveStyle::quietScrollBar(m_editor->verticalScrollBar());
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (m_pushing)
             return;
@@ -372,7 +373,7 @@ QWidget* TextLibraryView::buildReader(bool scrolls) {
         return card;
     });
     if (m_readingScroll->scrollArea())
-        quietScrollBars(m_readingScroll->scrollArea());
+        WaveStyle::quietScrollBar(m_readingScroll->scrollArea()->verticalScrollBar());
     column->addWidget(m_readingScroll, 1);
 
     m_noteLine =

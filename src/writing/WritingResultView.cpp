@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using WaveStyle::Design;
@@ -184,7 +185,7 @@ WritingResultView::WritingResultView(WritingModel* model, WritingLog* log, const
 
     auto* scroll = new OptionalScroll(scrolls, [content] { return waveColumn(content); });
     if (scroll->scrollArea())
-        quietScrollBars(scroll->scrollArea());
+        WaveStyle::quietScrollBar(scroll->scrollArea()->verticalScrollBar());
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(scroll);

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using WaveStyle::Design;
@@ -133,7 +134,7 @@ WritingEditorView::WritingEditorView(WritingModel* model, std::function<void()> 
         m_model->stream()
             ? QStringLiteral("Pisz, co przychodzi do głowy. Bez zatrzymywania, bez poprawiania…")
             : QStringLiteral("Zacznij od dowolnego zdania…"));
-    quietScrollBars(m_edit);
+    WaveStyle::quietScrollBar(m_edit->verticalScrollBar());
     m_edit->setPlainText(m_model->text());
     m_edit->moveCursor(QTextCursor::End);
     inCard->addWidget(m_edit);

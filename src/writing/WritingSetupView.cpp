@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using WaveStyle::Design;
@@ -212,7 +213,7 @@ WritingSetupView::WritingSetupView(WritingModel* model, WritingLog* log, std::fu
     // A long playlist may not fit the panel: then the column scrolls.
     auto* scroll = new OptionalScroll(scrolls, [content] { return waveColumn(content); });
     if (scroll->scrollArea())
-        quietScrollBars(scroll->scrollArea());
+        WaveStyle::quietScrollBar(scroll->scrollArea()->verticalScrollBar());
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(scroll);

@@ -1,3 +1,4 @@
+#include "Pointer.h"
 #include "WaveRender.h"
 #include "guidance/WhatsUpView.h"
 #include "kit/DevaVocabulary.h"
@@ -41,16 +42,6 @@ std::unique_ptr<WhatsUpView> panel(Calls& calls, WhatsUpFields fields) {
     view->show();
     [&] { QVERIFY(QTest::qWaitForWindowExposed(view.get())); }();
     return view;
-}
-
-void hover(QWidget* w, bool inside) {
-    if (inside) {
-        QEnterEvent enter(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), w->mapToGlobal(QPointF(5, 5)));
-        QCoreApplication::sendEvent(w, &enter);
-    } else {
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(w, &leave);
-    }
 }
 
 } // namespace
@@ -252,11 +243,11 @@ private slots:
         QVERIFY(!soon->isEnabled());
         QTest::mouseClick(soon, Qt::LeftButton);
         QCOMPARE(taps, 0);
-        hover(soon, true);
+        Pointer::hover(soon, true);
         QVERIFY(!soon->hovered());
-        hover(ready, true);
+        Pointer::hover(ready, true);
         QVERIFY(ready->hovered());
-        hover(ready, false);
+        Pointer::hover(ready, false);
         QVERIFY(!ready->hovered());
         QTest::mouseClick(ready, Qt::LeftButton);
         QCOMPARE(taps, 1);
@@ -284,7 +275,7 @@ private slots:
         auto withState = panel(more, std::move(g));
         if (qEnvironmentVariableIsSet("ORVO_RENDER_DIR")) {
             // Only for looking at it: the hover light eases in over 0.15 s of real time.
-            hover(withState->cards().at(1), true);
+            Pointer::hover(withState->cards().at(1), true);
             QTest::qWait(250);
         }
         const QImage image = WaveRender::onWave(withState.get(), QSize(540, 720));

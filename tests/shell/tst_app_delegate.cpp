@@ -3,7 +3,9 @@
 #include "companion/MascotState.h"
 #include "engine/ChallengeStore.h"
 #include "engine/ChatModel.h"
+#include "engine/KeychainKey.h"
 #include "platform/FloatingPanel.h"
+#include "platform/KeyStore.h"
 #include "writing/WritingLog.h"
 #include "writing/WritingModel.h"
 
@@ -52,6 +54,23 @@ private slots:
         QVERIFY(f.app->book()->panel()->isVisible());
         QVERIFY(f.app->statusItem() && f.app->statusItem()->menu() == f.app->statusMenu());
         QVERIFY(f.app->mainMenuBar() && !f.app->mainMenuBar()->parent());
+    }
+
+    // A keyring that takes 2 s to answer: the companion is there before it
+    // has answered, and the store learns of the key when it does.
+    void launchDoesNotWaitForTheKeyring() {
+        MemoryKeyStore keys;
+        keys.setDelay(std::chrono::seconds(2));
+        keys.plant(KeychainKey::defaultService, KeychainKey::account, "sk-ant-late");
+        KeychainKey::setStore(&keys);
+        auto restore = qScopeGuard([] { KeychainKey::setStore(nullptr); });
+        AppFixture f;
+        f.launch();
+        QVERIFY(f.app->book()->panel()->isVisible());
+        QVERIFY(keys.pending() > 0);
+        QVERIFY(!f.app->challengeStore().hasKey());
+        QTRY_VERIFY_WITH_TIMEOUT(f.app->challengeStore().hasKey(), 10000);
+        QCOMPARE(keys.pending(), 0);
     }
 
     // Orphaned reading sessions go only when the wins came from their own file.

@@ -49,6 +49,12 @@ int mappedWindowsOfSize(QSize size) {
     return n;
 }
 
+// The window manager unmaps a window for a moment while it frames it, so a
+// count may be right and then briefly wrong: one sighting is enough.
+bool seenOnce(const std::function<bool()>& check, int ms) {
+    return QTest::qWaitFor(check, ms);
+}
+
 void xdotool(const QStringList& args) {
     QProcess::execute(QStringLiteral("xdotool"), args);
 }
@@ -91,8 +97,10 @@ private slots:
         // bottom right corner of the visible frame.
         const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
         const QPoint home(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238);
-        QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("Książeczka ORVO")).size(), 1, 15000);
-        const QString book = windowsNamed(QStringLiteral("Książeczka ORVO")).first();
+        // One sighting: a second search may miss the window while it is being framed.
+        QStringList books;
+        QTRY_COMPARE_WITH_TIMEOUT((books = windowsNamed(QStringLiteral("Książeczka ORVO"))).size(), 1, 15000);
+        const QString book = books.first();
         QTRY_COMPARE_WITH_TIMEOUT(geometry(book), QRect(home, QSize(182, 238)), 10000);
         shot(QStringLiteral("session-companion"));
 
@@ -121,14 +129,14 @@ private slots:
         // One click shows the bubble of deva conditions beside it.
         const QPoint centre = home + QPoint(91, 130);
         xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
-        QTRY_COMPARE_WITH_TIMEOUT(mappedWindowsOfSize(QSize(376, 370)), 1, 5000);
+        QVERIFY(seenOnce([] { return mappedWindowsOfSize(QSize(376, 370)) == 1; }, 5000));
         QTest::qWait(400);
         shot(QStringLiteral("session-bubble"));
 
         // A real double click opens the deva wave on the What's up panel.
         xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y() + 10), "click",
                  "--repeat", "2", "--delay", "80", "1"});
-        QTRY_COMPARE_WITH_TIMEOUT(mappedWindowsOfSize(QSize(540, 720)), 1, 5000);
+        QVERIFY(seenOnce([] { return mappedWindowsOfSize(QSize(540, 720)) == 1; }, 10000));
         QTest::qWait(800);
         shot(QStringLiteral("session-whatsup"));
 
