@@ -46,6 +46,8 @@ int runMode(const CommandLine& line, CommandLine::Choice choice) {
         return ReadingModes::shelfSelfTest();
     case CommandMode::SyncSelfTest:
         return ReadingModes::syncSelfTest();
+    case CommandMode::RenderWriting:
+        return RenderModes::renderWriting(path);
     case CommandMode::EngineSelfTest:
         return engineSelfTest();
     case CommandMode::Start:

@@ -8,6 +8,7 @@
 #include "shell/MenuModel.h"
 #include "shell/StandIns.h"
 #include "shell/WaveGeometry.h"
+#include "writing/WritingSession.h"
 
 #include <QList>
 #include <QObject>
@@ -42,7 +43,11 @@ class ReadingModel;
 class ReduceMotionSetting;
 class ScreenSpace;
 class StatusItem;
+class TextLibraryView;
 class WindowFader;
+class WritingLog;
+class WritingModel;
+struct WritingSession;
 
 // What the application object reads from the outside world. Every field
 // left empty means the process's own: its arguments and environment, the
@@ -143,6 +148,17 @@ public:
     void finishReading();
     void showBooks(const std::optional<QString>& open, std::function<void()> back);
 
+    // Writing: the setup, the session, its result and the text library.
+    void showWritingSetup();
+    void startWriting();
+    void presentWritingSession();
+    void finishWriting();
+    void showTexts(const std::optional<QUuid>& open, std::function<void()> back);
+    // The wins entry of a finished session.
+    static DoneEntry writingEntry(const WritingSession& session, WritingGoal goal, int minutes);
+    // The text library on the wave, while it shows.
+    TextLibraryView* textLibrary() const;
+
     // The focus timer and the state question.
     void showTimer(bool firstRun, const QString& task, std::optional<int> limitMinutes, TimerKind kind,
                    std::function<void()> then);
@@ -179,11 +195,11 @@ public:
     ChallengeStore& challengeStore() const { return *m_challengeStore; }
     DoneLog& doneLog() const { return *m_doneLog; }
     ChatModel& chat() const { return *m_chat; }
-    WritingStandIn& writing() { return m_writing; }
+    WritingModel& writing() const { return *m_writing; }
     ReadingModel& reading() const { return *m_reading; }
     ActivityStandIn& meditation() { return m_meditation; }
     ReadingLog& readingLog() const { return *m_readingLog; }
-    LinkedSessionsStandIn& writingLog() { return m_writingLog; }
+    WritingLog& writingLog() const { return *m_writingLog; }
     LinkedSessionsStandIn& meditationLog() { return m_meditationLog; }
     StatusItem* statusItem() const { return m_statusItem.get(); }
     QMenu* statusMenu() const { return m_statusMenu.get(); }
@@ -259,8 +275,9 @@ private:
     QRectF m_waveRect;
     QRectF m_normalWaveRect;
     bool m_expandedByWriting = false;
-    WritingStandIn m_writing;
-    LinkedSessionsStandIn m_writingLog;
+    std::unique_ptr<WritingModel> m_writing;
+    std::unique_ptr<WritingLog> m_writingLog;
+    QPointer<TextLibraryView> m_textLibrary;
     std::unique_ptr<ReadingModel> m_reading;
     std::unique_ptr<ReadingLog> m_readingLog;
     // The last session's book as it was before the session touched it: the

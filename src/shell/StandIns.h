@@ -19,19 +19,12 @@ class WindowFader;
 // yet. Each class here keeps the member names its real counterpart will have,
 // so that the routing reads the same once the subsystem lands.
 
-// Waits for the writing and meditation subsystems: stores that only note
-// which linked sessions a removed win asked them to delete.
+// Waits for the meditation subsystem: a store that only notes which linked
+// sessions a removed win asked it to delete.
 class LinkedSessionsStandIn {
 public:
     void remove(const QUuid& id) { removed.append(id); }
     QVector<QUuid> removed;
-};
-
-// Waits for the writing subsystem: the three values the key filter reads.
-struct WritingStandIn {
-    QString phase = QStringLiteral("setup"); // setup, writing, paperCount, done
-    bool noBackspace = false;
-    QString place = QStringLiteral("app"); // "app" or "paper"
 };
 
 // Waits for the meditation subsystem: the session phases that closing the
