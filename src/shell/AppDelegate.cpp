@@ -8,6 +8,8 @@
 #include "engine/ChatModel.h"
 #include "engine/ChatTheme.h"
 #include "engine/OceanSound.h"
+#include "focus/EffortStore.h"
+#include "focus/FocusTimerModel.h"
 #include "kit/DoneLog.h"
 #include "kit/WaveBlocks.h"
 #include "platform/ChildWindows.h"
@@ -86,8 +88,8 @@ AppDelegate::AppDelegate(AppEnvironment env, QObject* parent)
     m_sound = std::make_unique<OceanSound>();
     m_challengeStore = std::make_unique<ChallengeStore>(m_defaults);
     const QString doneDefault = DoneLog::defaultURL();
-    m_effortsFile = besideDefault(doneDefault, openingTest ? QStringLiteral("efforts-selftest.json")
-                                                           : QStringLiteral("efforts.json"));
+    m_effortStore = std::make_unique<EffortStore>(besideDefault(
+        doneDefault, openingTest ? QStringLiteral("efforts-selftest.json") : QStringLiteral("efforts.json")));
     m_soloHistoryKey = openingTest ? QStringLiteral("soloHistorySelftest") : QStringLiteral("soloHistory");
     m_doneLog = std::make_unique<DoneLog>(
         openingTest ? besideDefault(doneDefault, QStringLiteral("done-tasks-selftest.json")) : doneDefault);
@@ -419,11 +421,20 @@ void AppDelegate::enterDeva(const QRectF& chatRect) {
     m_chat->setTheme(ChatTheme::oceanTheme());
     m_waveRect = chatRect;
     bookAfterWave();
-    // Waits for the focus timer subsystem: its first-run questions, whose end
-    // sets "devaOnboarded", go here; until then every "yes" opens What's up.
-    if (!m_defaults.boolValue(kOnboarded, false))
-        trace(QStringLiteral("onboarding unavailable"));
-    showWhatsUp();
+    if (m_defaults.boolValue(kOnboarded, false)) {
+        showWhatsUp();
+        return;
+    }
+    // The first entry asks the focus timer's two questions; only their answer
+    // marks the user as onboarded.
+    QPointer<AppDelegate> self(this);
+    showTimer(true, QString(), std::nullopt, TimerKind::race, [self] {
+        if (!self)
+            return;
+        self->m_defaults.setValue(kOnboarded, true);
+        self->m_profilePanel->hide();
+        self->showWhatsUp();
+    });
 }
 
 void AppDelegate::afterOpening(bool walkIn) {

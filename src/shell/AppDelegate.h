@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ChallengeRouting.h"
+#include "focus/FocusTimerModel.h"
 #include "guidance/DevaBubbleController.h"
 #include "guidance/WhatsUpOptions.h"
 #include "shell/MenuModel.h"
@@ -23,6 +25,7 @@ class ChatModel;
 class Clock;
 class Defaults;
 class DoneLog;
+class EffortStore;
 class FloatingPanel;
 class KeyPanel;
 class OceanSound;
@@ -50,6 +53,8 @@ struct AppEnvironment {
     ReduceMotionSetting* motion = nullptr;
     std::function<std::unique_ptr<StatusItem>()> statusItem;
     DevaBubbleController::MonitorFactory bubbleMonitor;
+    // The focus timer's engine; located once with the system's setup when empty.
+    std::function<FocusTimerModel::Ask()> timerEngine;
     // Receives the name of every launch step as it runs.
     std::function<void(const QString&)> trace;
 };
@@ -128,6 +133,16 @@ public:
     void editProfileFromSettings();
     void showDoneList(std::function<void()> back);
 
+    // The focus timer and the state question.
+    void showTimer(bool firstRun, const QString& task, std::optional<int> limitMinutes, TimerKind kind,
+                   std::function<void()> then);
+    void showStateQuestion(std::function<void(DevaState)> then);
+    void askState();
+    // The timer of a challenge card; its finish leaves a note in the chat.
+    void startChallengeTimer(const ChallengeDecision& decision);
+    // Made on first use, then kept.
+    FocusTimerModel& timerModel();
+
     // The centred default frame on the main (else first) screen; none without a screen.
     std::optional<QRectF> defaultWaveFrame() const;
 
@@ -157,7 +172,6 @@ public:
     WritingStandIn& writing() { return m_writing; }
     ActivityStandIn& reading() { return m_reading; }
     ActivityStandIn& meditation() { return m_meditation; }
-    ActivityStandIn& focusTimer() { return m_timerModel; }
     ReadingLogStandIn& readingLog() { return m_readingLog; }
     LinkedSessionsStandIn& writingLog() { return m_writingLog; }
     LinkedSessionsStandIn& meditationLog() { return m_meditationLog; }
@@ -165,7 +179,9 @@ public:
     QMenu* statusMenu() const { return m_statusMenu.get(); }
     QMenuBar* mainMenuBar() const { return m_mainMenu.get(); }
     bool alwaysOnTop() const { return m_alwaysOnTop; }
-    QString effortsFile() const { return m_effortsFile; }
+    EffortStore& effortStore() const { return *m_effortStore; }
+    QString effortsFile() const;
+    bool hasTimerModel() const { return bool(m_timerModel); }
     QString soloHistoryKey() const { return m_soloHistoryKey; }
     QWidget* chatWindow() const { return m_chatWindow; }
     QWidget* challengeSettingsWindow() const { return m_challengeSettingsWindow; }
@@ -220,9 +236,8 @@ private:
     ChildWindows* m_chatChildren = nullptr; // the backdrop rides with the framed chat
     std::unique_ptr<OceanSound> m_sound;
     std::unique_ptr<ChallengeStore> m_challengeStore;
-    // Waits for the focus timer subsystem: the attempts file its store will load.
-    QString m_effortsFile;
-    ActivityStandIn m_timerModel;
+    std::unique_ptr<EffortStore> m_effortStore;
+    std::unique_ptr<FocusTimerModel> m_timerModel;
     // Waits for the solo subsystem: the records' defaults key.
     QString m_soloHistoryKey;
     std::unique_ptr<DoneLog> m_doneLog;

@@ -51,8 +51,8 @@ struct WritingStandIn {
     QString place = QStringLiteral("app"); // "app" or "paper"
 };
 
-// Waits for the reading, meditation and focus-timer subsystems: the session
-// phases that closing the wave stops.
+// Waits for the reading and meditation subsystems: the session phases that
+// closing the wave stops.
 struct ActivityStandIn {
     QString phase = QStringLiteral("setup");
     int cancels = 0;
