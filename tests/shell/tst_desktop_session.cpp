@@ -195,9 +195,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(notAbove(QStringLiteral("Zmień formę")), 5000);
         m_book = windowsNamed(QStringLiteral("Książeczka ORVO")).first();
         m_form = windowsNamed(QStringLiteral("Zmień formę")).first();
+        QTest::qWait(500);
+
+        // The new windows of the new level let presses through their clear
+        // areas too: the companion's bottom right corner lies over the other
+        // program's window.
+        const QRect book = geometry(m_book);
+        const QRect other = geometry(windowsNamed(QStringLiteral("Inny program")).first());
+        const QPoint corner = book.bottomRight() - QPoint(6, 6);
+        QVERIFY(other.contains(corner));
+        if (isAbove(m_book, windowsNamed(QStringLiteral("Inny program")).first())) {
+            const int before = m_other.presses;
+            click(corner);
+            QTRY_COMPARE_WITH_TIMEOUT(m_other.presses, before + 1, 5000);
+        }
 
         // The other program's window, raised by a click on it, covers both.
-        const QRect other = geometry(windowsNamed(QStringLiteral("Inny program")).first());
         click(other.bottomRight() - QPoint(20, 20));
         const QString otherId = windowsNamed(QStringLiteral("Inny program")).first();
         QTRY_VERIFY_WITH_TIMEOUT(isAbove(otherId, m_book) && isAbove(otherId, m_form), 5000);
