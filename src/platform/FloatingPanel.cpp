@@ -104,12 +104,7 @@ void FloatingPanel::setBackground(const QColor& color) {
 void FloatingPanel::setContentView(QWidget* view) {
     if (m_content == view)
         return;
-    // The old screen goes once its events are done: a screen's own button
-    // often asks for the next screen.
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    delete m_content;
     m_content = view;
     if (view) {
         view->setParent(this);

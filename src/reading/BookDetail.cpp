@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
 #include <cmath>
@@ -43,6 +44,7 @@ public:
         pal.setColor(QPalette::PlaceholderText, Color::withOpacity(Color::oceanInk(), 0.45));
         setPalette(pal);
         viewport()->setAutoFillBackground(false);
+        WaveStyle::quietScrollBar(verticalScrollBar());
         connect(this, &QPlainTextEdit::textChanged, this, &GrowingText::fit);
         fit();
     }

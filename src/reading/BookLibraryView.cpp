@@ -19,6 +19,8 @@
 #include <QLocale>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -198,7 +200,7 @@ BookLibraryView::BookLibraryView(ReadingLog* log, BookLibraryActions actions, bo
     , m_selected(std::move(selected)) {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(new OptionalScroll(scrolls, [this] {
+    auto* scroll = new OptionalScroll(scrolls, [this] {
         auto* content = new QWidget;
         auto* inset = new QVBoxLayout(content);
         inset->setContentsMargins(26, 26, 26, 26);
@@ -208,7 +210,10 @@ BookLibraryView::BookLibraryView(ReadingLog* log, BookLibraryActions actions, bo
         m_list = buildList();
         m_faces->addWidget(m_list);
         return waveColumn(content);
-    }));
+    });
+    if (QScrollArea* area = scroll->scrollArea())
+        WaveStyle::quietScrollBar(area->verticalScrollBar());
+    root->addWidget(scroll);
     connect(m_log, &ReadingLog::changed, this, [this] {
         ++m_version;
         refresh();

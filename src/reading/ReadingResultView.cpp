@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using WaveStyle::Design;
@@ -73,7 +75,10 @@ ReadingResultView::ReadingResultView(ReadingModel* model, ReadingLog* log, const
     , m_voice(new VoiceNote(QString(), this)) {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(new OptionalScroll(scrolls, [this] { return waveColumn(buildContent()); }));
+    auto* scroll = new OptionalScroll(scrolls, [this] { return waveColumn(buildContent()); });
+    if (QScrollArea* area = scroll->scrollArea())
+        WaveStyle::quietScrollBar(area->verticalScrollBar());
+    root->addWidget(scroll);
     connect(m_model, &ReadingModel::changed, this, &ReadingResultView::refresh);
     connect(m_log, &ReadingLog::changed, this, &ReadingResultView::refresh);
     refresh();
