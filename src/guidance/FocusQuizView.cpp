@@ -29,9 +29,7 @@ QColor cream(double opacity = 1) {
 }
 
 QLabel* text(const QString& s, const QFont& font, const QColor& color, bool wrap = true) {
-    QLabel* l = ChatWidgets::text(s, font, color, wrap);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return l;
+    return wrap ? WaveStyle::wrappingLabel(s, font, color) : WaveStyle::label(s, font, color);
 }
 
 // Hover cards keep room around themselves for their growth; other rows are

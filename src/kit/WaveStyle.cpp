@@ -111,6 +111,13 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     return l;
 }
 
+QLabel* wrappingLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    QLabel* l = label(text, font, color, parent);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+}
+
 } // namespace WaveStyle
 
 PlainButton::PlainButton(std::function<void()> action, QWidget* parent)

@@ -37,6 +37,9 @@ qreal wrappedHeight(const QFont& font, const QString& text, qreal width);
 
 // A plain-text label in a font and colour.
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+// The same, word-wrapped at the width its layout gives it, which the layout
+// asks its height for.
+QLabel* wrappingLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 void setTextColor(QWidget* widget, const QColor& color);
 
 } // namespace WaveStyle
