@@ -109,25 +109,15 @@ MotivationView::MotivationView(MotivationLibrary* library, DevaState state, std:
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(16);
 
-    auto* header = new QHBoxLayout;
     std::function<void()> backAction;
     if (m_back)
         backAction = [this] { m_back(); };
-    header->addWidget(new BackButton(backAction), 0, Qt::AlignVCenter);
-    auto* label = new SymbolLabel(QStringLiteral("sparkles"), QStringLiteral("INSPIRACJA"),
-                                  textFont(11, QFont::Bold, Design::sans, 1), cream(0.85));
-    label->setObjectName(QStringLiteral("heading"));
-    header->addWidget(label, 0, Qt::AlignVCenter);
-    header->addStretch(1);
-    header->addWidget(new ExpandButton, 0, Qt::AlignVCenter);
-    auto* closeButton = new PillButton(QString(), PillButton::circleLook(QStringLiteral("xmark"), 12));
-    closeButton->setObjectName(QStringLiteral("close"));
-    closeButton->setAction([this] {
-        if (m_close)
-            m_close();
-    });
-    header->addWidget(closeButton, 0, Qt::AlignVCenter);
-    column->addLayout(header);
+    const WaveHeader header =
+        waveHeader(backAction, QStringLiteral("sparkles"), QStringLiteral("INSPIRACJA"), [this] {
+            if (m_close)
+                m_close();
+        });
+    column->addLayout(header.row);
 
     column->addSpacerItem(new QSpacerItem(0, 10, QSizePolicy::Minimum, QSizePolicy::Expanding));
     m_cards = new PageStack;

@@ -83,6 +83,8 @@ public:
         qreal symbolSize = 0;
         // Space between the symbol and the text.
         qreal gap = 6;
+        // The symbol after the text, as on a button that goes on.
+        bool symbolTrailing = false;
         // A fixed frame (such as 28 × 28) instead of one fitted to the content.
         QSizeF frame;
         // Whether the button stretches to the width its row gives it.
