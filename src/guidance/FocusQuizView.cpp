@@ -2,6 +2,7 @@
 
 #include "engine/ChatWidgets.h"
 #include "guidance/FocusQuizModel.h"
+#include "guidance/GuidanceStyle.h"
 #include "kit/PageStack.h"
 #include "kit/Palette.h"
 #include "kit/SessionWidgets.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using GuidanceStyle::cream;
 using WaveStyle::Design;
 using WaveStyle::textFont;
 
@@ -22,10 +24,6 @@ constexpr qreal kDisc = 24, kPadH = 12, kPadV = 10, kGap = 12;
 
 QFont optionFont() {
     return textFont(14);
-}
-
-QColor cream(double opacity = 1) {
-    return Color::withOpacity(Color::devaCream(), opacity);
 }
 
 QLabel* text(const QString& s, const QFont& font, const QColor& color, bool wrap = true) {

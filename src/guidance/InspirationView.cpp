@@ -1,5 +1,7 @@
 #include "guidance/InspirationView.h"
 
+#include "engine/ChatWidgets.h"
+#include "guidance/GuidanceStyle.h"
 #include "kit/PageStack.h"
 #include "kit/Palette.h"
 #include "kit/WaveBlocks.h"
@@ -12,20 +14,12 @@
 #include <algorithm>
 #include <cmath>
 
+using GuidanceStyle::cream;
+using GuidanceStyle::named;
 using WaveStyle::Design;
 using WaveStyle::textFont;
 
 namespace {
-
-QColor cream(double opacity = 1) {
-    return Color::withOpacity(Color::devaCream(), opacity);
-}
-
-QLabel* text(const QString& s, const QFont& font, const QColor& color, const char* name) {
-    QLabel* l = WaveStyle::wrappingLabel(s, font, color);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
 
 // Word-wrapped plain text with extra room between its lines.
 class SpacedText : public QWidget {
@@ -108,19 +102,6 @@ private:
     QColor m_tint;
 };
 
-// The question for the day on its soft box.
-class QuestionBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(WaveStyle::continuousRect(QRectF(rect()), 12), Color::white(0.12));
-    }
-};
-
 // Material glyphs sit a little smaller than text of the same size.
 constexpr qreal symbolScale = 1.2;
 const int count = 8;
@@ -195,7 +176,7 @@ InspirationView::InspirationView(std::function<void()> back, std::function<void(
     nav->addWidget(m_next, 0, Qt::AlignVCenter);
     column->addLayout(nav);
 
-    column->addWidget(text(footnote(), textFont(10), cream(0.6), "footnote"));
+    column->addWidget(named(footnote(), textFont(10), cream(0.6), "footnote"));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -252,7 +233,7 @@ QWidget* InspirationView::buildCard(const Inspiration& item) const {
     kindRow->addWidget(kind, 1, Qt::AlignVCenter);
     column->addLayout(kindRow);
 
-    column->addWidget(text(item.title, textFont(26, QFont::Bold, Design::serif), Qt::white, "title"));
+    column->addWidget(named(item.title, textFont(26, QFont::Bold, Design::serif), Qt::white, "title"));
     auto* story =
         new SpacedText(item.story, textFont(15.5, QFont::Normal, Design::serif), Color::white(0.92), 4);
     story->setObjectName(QStringLiteral("story"));
@@ -270,17 +251,17 @@ QWidget* InspirationView::buildCard(const Inspiration& item) const {
                                      Symbols::font(13 * symbolScale), Color::winGold());
     sparkle->setContentsMargins(0, 2, 0, 0);
     lessonRow->addWidget(sparkle, 0, Qt::AlignTop);
-    lessonRow->addWidget(text(item.lesson, lessonFont, Color::winGold(), "lesson"), 1, Qt::AlignTop);
+    lessonRow->addWidget(named(item.lesson, lessonFont, Color::winGold(), "lesson"), 1, Qt::AlignTop);
     column->addLayout(lessonRow);
 
-    auto* box = new QuestionBox;
+    auto* box = new RoundedBox(12, Color::white(0.12));
     box->setObjectName(QStringLiteral("questionBox"));
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(12, 12, 12, 12);
     boxColumn->setSpacing(4);
     boxColumn->addWidget(
-        text(QStringLiteral("NA DZIŚ"), textFont(10, QFont::Bold, Design::sans, 1), cream(0.8), "today"));
-    boxColumn->addWidget(text(item.question, textFont(14, QFont::DemiBold), Qt::white, "question"));
+        named(QStringLiteral("NA DZIŚ"), textFont(10, QFont::Bold, Design::sans, 1), cream(0.8), "today"));
+    boxColumn->addWidget(named(item.question, textFont(14, QFont::DemiBold), Qt::white, "question"));
     column->addWidget(box);
     return card;
 }

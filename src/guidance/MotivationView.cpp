@@ -1,5 +1,6 @@
 #include "guidance/MotivationView.h"
 
+#include "guidance/GuidanceStyle.h"
 #include "kit/GuardedNav.h"
 #include "kit/PageStack.h"
 #include "kit/Palette.h"
@@ -9,20 +10,12 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+using GuidanceStyle::cream;
+using GuidanceStyle::named;
 using WaveStyle::Design;
 using WaveStyle::textFont;
 
 namespace {
-
-QColor cream(double opacity = 1) {
-    return Color::withOpacity(Color::devaCream(), opacity);
-}
-
-QLabel* text(const QString& s, const QFont& font, const QColor& color, const char* name) {
-    QLabel* l = WaveStyle::wrappingLabel(s, font, color);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
 
 QFont smallCaps() {
     return textFont(9.5, QFont::Bold, Design::sans, 0.8);
@@ -72,19 +65,20 @@ MotivationCard::MotivationCard(const MotivationItem& item, bool compact, bool sh
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(compact ? 8 : 12);
-    column->addWidget(text(kindLine(item), smallCaps(), Color::hex(0xFFE3B0), "kind"));
+    column->addWidget(named(kindLine(item), smallCaps(), Color::hex(0xFFE3B0), "kind"));
     column->addWidget(
-        text(item.text, textFont(compact ? 15 : 21, QFont::DemiBold, Design::serif), Qt::white, "text"));
-    column->addWidget(text(metaLine(item), textFont(10.5), cream(0.75), "meta"));
+        named(item.text, textFont(compact ? 15 : 21, QFont::DemiBold, Design::serif), Qt::white, "text"));
+    column->addWidget(named(metaLine(item), textFont(10.5), cream(0.75), "meta"));
     if (showLens && !item.business.isEmpty()) {
         column->addWidget(new Rule(room, "lensRule"));
-        column->addWidget(text(item.lensLabel.toUpper(), smallCaps(), Color::hex(0xB9F3D0), "lensLabel"));
-        column->addWidget(text(item.business, textFont(compact ? 12.5 : 14), Color::white(0.92), "business"));
+        column->addWidget(named(item.lensLabel.toUpper(), smallCaps(), Color::hex(0xB9F3D0), "lensLabel"));
+        column->addWidget(
+            named(item.business, textFont(compact ? 12.5 : 14), Color::white(0.92), "business"));
     }
     column->addWidget(new Rule(room, "rule"));
-    column->addWidget(text(QStringLiteral("KOP MOTYWACJI"), smallCaps(), Color::hex(0xFFE3B0), "kick"));
+    column->addWidget(named(QStringLiteral("KOP MOTYWACJI"), smallCaps(), Color::hex(0xFFE3B0), "kick"));
     column->addWidget(
-        text(item.comment, textFont(compact ? 14 : 17, QFont::Bold), Color::devaCream(), "comment"));
+        named(item.comment, textFont(compact ? 14 : 17, QFont::Bold), Color::devaCream(), "comment"));
 }
 
 void MotivationCard::paintEvent(QPaintEvent*) {
