@@ -102,9 +102,9 @@ void AppDelegate::showWhatsUp() {
 }
 
 bool AppDelegate::canRoute(DevaOption option) {
-    // Waits for the writing, reading, meditation, inspiration, solo and
-    // focus-timer subsystems: their options leave the panel as it is.
-    return option == DevaOption::rest;
+    // Waits for the writing, reading, meditation, solo and focus-timer
+    // subsystems: their options leave the panel as it is.
+    return option == DevaOption::rest || option == DevaOption::boost;
 }
 
 void AppDelegate::startDevaChat(DevaOption option) {
@@ -115,7 +115,9 @@ void AppDelegate::startDevaChat(DevaOption option) {
         if (self && self->m_whatsUpPanel->windowOpacity() <= 0)
             self->m_whatsUpPanel->hide();
     });
-    if (option == DevaOption::rest) {
+    if (option == DevaOption::boost) {
+        showInspiration();
+    } else if (option == DevaOption::rest) {
         m_chat->appendMessage(ChatMessage(ChatMessage::Role::user, title(DevaOption::rest) +
                                                                        QStringLiteral(" — ") +
                                                                        subtitle(DevaOption::rest).toLower()));

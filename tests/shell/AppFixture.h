@@ -58,7 +58,7 @@ struct AppFixture {
     AppDelegate& make() {
         AppEnvironment env;
         env.arguments = arguments;
-        env.variables = QProcessEnvironment();
+        env.variables = variables;
         env.screens = &screens;
         env.clock = &clock;
         env.defaults = defaults.get();
@@ -93,4 +93,6 @@ struct AppFixture {
     }
 
     QStringList arguments;
+    // The environment the application reads; empty unless a test fills it.
+    QProcessEnvironment variables;
 };

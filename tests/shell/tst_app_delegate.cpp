@@ -294,6 +294,8 @@ private slots:
         AppDelegate& app = f.launch();
         app.showWhatsUp();
         for (DevaOption option : DevaOptions::visible) {
+            if (AppDelegate::canRoute(option))
+                continue;
             app.startDevaChat(option);
             f.clock.advance(1);
             QVERIFY(app.whatsUpPanel()->isVisible());
