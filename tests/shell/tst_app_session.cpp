@@ -1,3 +1,4 @@
+#include "SessionDesktop.h"
 #include "TestSupport.h"
 #include "platform/Defaults.h"
 
@@ -10,64 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QStringList windowsNamed(const QString& name) {
-    return run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", name})
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// Absolute position and size of a window, as the X server reports them.
-QRect geometry(const QString& id) {
-    const QString info = run(QStringLiteral("xwininfo"), {"-id", id});
-    auto number = [&info](const char* label) {
-        const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
-        return re.match(info).captured(1).toInt();
-    };
-    return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
-                 number("Height"));
-}
-
-// Every mapped top-level client window of the given size.
-int mappedWindowsOfSize(QSize size) {
-    const QString tree = run(QStringLiteral("xwininfo"), {"-root", "-tree"});
-    const QString needle = QStringLiteral("%1x%2+0+0").arg(size.width()).arg(size.height());
-    int n = 0;
-    for (const QString& line : tree.split(QLatin1Char('\n')))
-        if (line.contains(QStringLiteral("\"orvo\"")) && line.contains(needle)) {
-            const QString id = line.trimmed().section(QLatin1Char(' '), 0, 0);
-            if (run(QStringLiteral("xwininfo"), {"-id", id}).contains(QStringLiteral("IsViewable")))
-                ++n;
-        }
-    return n;
-}
-
-// The window manager unmaps a window for a moment while it frames it, so a
-// count may be right and then briefly wrong: one sighting is enough.
-bool seenOnce(const std::function<bool()>& check, int ms) {
-    return QTest::qWaitFor(check, ms);
-}
-
-void xdotool(const QStringList& args) {
-    QProcess::execute(QStringLiteral("xdotool"), args);
-}
-
-void shot(const QString& name) {
-    QString dir = qEnvironmentVariable("ORVO_RENDER_DIR");
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    QDir().mkpath(dir);
-    QProcess::execute(QStringLiteral("import"), {"-window", "root", dir + QLatin1Char('/') + name + ".png"});
-}
-
-} // namespace
+using namespace SessionDesktop;
 
 class TestAppSession : public QObject {
     Q_OBJECT
