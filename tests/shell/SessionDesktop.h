@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,6 +91,49 @@ inline QImage screen() {
     const QString path = dir.filePath(QStringLiteral("screen.png"));
     QProcess::execute(QStringLiteral("import"), {"-window", "root", path});
     return QImage(path);
+}
+
+// The real orvo, started without its opening; killed if a test leaves early.
+class Orvo {
+public:
+    explicit Orvo(const QStringList& variables = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
+        for (const QString& v : variables)
+            env.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
+    }
+    ~Orvo() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+};
+
+// The companion's default spot: 40 points from the bottom right corner of the
+// visible frame.
+inline QPoint companionHome() {
+    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    return QPoint(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238);
+}
+
+// The companion's window once it stands at its spot; empty when it never does.
+inline QString companionAtHome(int ms = 25000) {
+    QString book;
+    const bool atHome = QTest::qWaitFor(
+        [&book] {
+            const QStringList found = windowsNamed(QStringLiteral("Książeczka ORVO"));
+            book = found.size() == 1 ? found.first() : QString();
+            return !book.isEmpty() && geometry(book) == QRect(companionHome(), QSize(182, 238));
+        },
+        ms);
+    return atHome ? book : QString();
 }
 
 } // namespace SessionDesktop

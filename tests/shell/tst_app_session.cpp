@@ -23,27 +23,14 @@ private slots:
     }
 
     void theApplicationOnADesktop() {
-        QProcess orvo;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
-        env.insert(QStringLiteral("ORVO_TRACE_FIRST_FRAME"), QStringLiteral("1"));
-        orvo.setProcessEnvironment(env);
-        orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
+        Orvo running({QStringLiteral("ORVO_TRACE_FIRST_FRAME=1")});
+        QProcess& orvo = running.process();
         QVERIFY(orvo.waitForStarted());
-        auto cleanup = qScopeGuard([&orvo] {
-            if (orvo.state() != QProcess::NotRunning) {
-                orvo.kill();
-                orvo.waitForFinished();
-            }
-        });
 
-        // The companion walks in to its default spot, 40 points from the
-        // bottom right corner of the visible frame.
-        const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
-        const QPoint home(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238);
-        QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("Książeczka ORVO")).size(), 1, 15000);
-        const QString book = windowsNamed(QStringLiteral("Książeczka ORVO")).first();
-        QTRY_COMPARE_WITH_TIMEOUT(geometry(book), QRect(home, QSize(182, 238)), 10000);
+        // The companion walks in to its default spot.
+        const QPoint home = companionHome();
+        const QString book = companionAtHome();
+        QVERIFY(!book.isEmpty());
         shot(QStringLiteral("session-companion"));
 
         // The tray icon sits in the tray, and its menu opens.

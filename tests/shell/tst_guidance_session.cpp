@@ -70,25 +70,11 @@ private slots:
         for (const PillButton* dot : pager.dots())
             dots << centreIn(&pager, dot);
 
-        QProcess orvo;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
-        env.insert(QStringLiteral("ORVO_NO_ENTRANCE"), QStringLiteral("1"));
-        orvo.setProcessEnvironment(env);
-        orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
+        Orvo running({QStringLiteral("ORVO_NO_ENTRANCE=1")});
+        QProcess& orvo = running.process();
         QVERIFY(orvo.waitForStarted());
-        auto cleanup = qScopeGuard([&orvo] {
-            if (orvo.state() != QProcess::NotRunning) {
-                orvo.kill();
-                orvo.waitForFinished();
-            }
-        });
-
-        const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
-        const QPoint home(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238);
-        QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("Książeczka ORVO")).size(), 1, 15000);
-        const QString book = windowsNamed(QStringLiteral("Książeczka ORVO")).first();
-        QTRY_COMPARE_WITH_TIMEOUT(geometry(book), QRect(home, QSize(182, 238)), 10000);
+        const QPoint home = companionHome();
+        QVERIFY(!companionAtHome().isEmpty());
         const QPoint companion = home + QPoint(91, 140);
 
         click(companion, 2);
