@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -43,10 +44,10 @@ QVBoxLayout* section(const QString& title, QVBoxLayout* form, QWidget* parent) {
     form->addWidget(heading);
     auto* box = new RoundedBox(8, Qt::white, Color::black(0.08), 1, parent);
     auto* rows = new QVBoxLayout(box);
-    rows->setContentsMargins(12, 9, 12, 9);
+    rows->setContentsMargins(12, 8, 12, 8);
     rows->setSpacing(7);
     form->addWidget(box);
-    form->addSpacing(6);
+    form->addSpacing(3);
     return rows;
 }
 
@@ -56,6 +57,12 @@ QWidget* bareRow(QWidget* parent, QHBoxLayout*& row) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     return w;
+}
+
+// Controls never give up height when the form is full: text may wrap, a
+// field or a button is never squeezed.
+void keepHeight(QWidget* control) {
+    control->setMinimumHeight(control->sizeHint().height());
 }
 
 } // namespace
@@ -106,7 +113,8 @@ ChallengeSettingsView::ChallengeSettingsView(ChallengeStore* store, std::functio
     setPalette(pal);
 
     auto* form = new QVBoxLayout(this);
-    form->setContentsMargins(18, 16, 18, 16);
+    // Tight enough that the key rows and the message fit together in the fixed size.
+    form->setContentsMargins(18, 12, 18, 10);
     form->setSpacing(5);
 
     // Generator.
@@ -159,7 +167,7 @@ ChallengeSettingsView::ChallengeSettingsView(ChallengeStore* store, std::functio
     entry->addWidget(m_saveKey, 0, Qt::AlignLeft);
     key->addWidget(m_entryRows);
     key->addWidget(
-        explanation(QStringLiteral("Klucz jest przechowywany tylko w Pęku kluczy macOS i przekazywany do "
+        explanation(QStringLiteral("Klucz jest przechowywany tylko w pęku kluczy systemu i przekazywany do "
                                    "silnika przez zmienną środowiskową procesu."),
                     this));
 
@@ -211,6 +219,10 @@ ChallengeSettingsView::ChallengeSettingsView(ChallengeStore* store, std::functio
     form->addWidget(m_messageLabel);
     form->addStretch(1);
 
+    for (QWidget* control : std::initializer_list<QWidget*>{m_switch, m_keyField, m_saveKey, m_deleteKey,
+                                                            m_budget, m_editProfile})
+        keepHeight(control);
+
     connect(m_store, &ChallengeStore::useLLMChanged, this, &ChallengeSettingsView::refresh);
     connect(m_store, &ChallengeStore::dailyBudgetChanged, this, &ChallengeSettingsView::refresh);
     connect(m_store, &ChallengeStore::hasKeyChanged, this, &ChallengeSettingsView::refresh);
@@ -220,18 +232,35 @@ ChallengeSettingsView::ChallengeSettingsView(ChallengeStore* store, std::functio
 }
 
 void ChallengeSettingsView::saveKey() {
-    const bool saved = m_store->saveKey(m_keyInput);
-    setMessage(saved ? QStringLiteral("Klucz zapisany.") : QStringLiteral("Nie udało się zapisać klucza."));
+    const QString typed = m_keyInput;
+    // The key leaves the field at once; the message follows the keyring's answer.
     m_keyField->clear();
     m_keyInput.clear();
-    refresh();
+    setKeyBusy(true);
+    m_store->saveKey(typed, [self = QPointer<ChallengeSettingsView>(this)](bool saved) {
+        if (!self)
+            return;
+        self->setKeyBusy(false);
+        self->setMessage(saved ? QStringLiteral("Klucz zapisany.")
+                               : QStringLiteral("Nie udało się zapisać klucza."));
+    });
 }
 
 void ChallengeSettingsView::deleteKey() {
+    setKeyBusy(true);
     // A key the keyring refused to remove is still there: say so rather than
     // report a deletion that did not happen.
-    const bool removed = m_store->deleteKey();
-    setMessage(removed ? QStringLiteral("Klucz usunięty.") : QStringLiteral("Nie udało się usunąć klucza."));
+    m_store->deleteKey([self = QPointer<ChallengeSettingsView>(this)](bool removed) {
+        if (!self)
+            return;
+        self->setKeyBusy(false);
+        self->setMessage(removed ? QStringLiteral("Klucz usunięty.")
+                                 : QStringLiteral("Nie udało się usunąć klucza."));
+    });
+}
+
+void ChallengeSettingsView::setKeyBusy(bool busy) {
+    m_keyBusy = busy;
     refresh();
 }
 
@@ -247,7 +276,9 @@ void ChallengeSettingsView::refresh() {
     const bool hasKey = m_store->hasKey();
     m_storedRow->setVisible(hasKey);
     m_entryRows->setVisible(!hasKey);
-    m_saveKey->setEnabled(!withoutHorizontalSpace(m_keyInput).isEmpty());
+    // One keyring call at a time: a second click waits for the first answer.
+    m_saveKey->setEnabled(!m_keyBusy && !withoutHorizontalSpace(m_keyInput).isEmpty());
+    m_deleteKey->setEnabled(!m_keyBusy);
     // The field shows two decimals; writing its rounded value back would change the store.
     if (!m_budget->hasFocus() && std::abs(m_budget->value() - m_store->dailyBudget()) >= 0.005) {
         const QSignalBlocker quiet(m_budget);

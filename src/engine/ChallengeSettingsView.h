@@ -27,6 +27,8 @@ public:
 
     const QString& message() const { return m_message; }
     const QString& keyInput() const { return m_keyInput; }
+    // A save or a delete waits for the keyring.
+    bool keyBusy() const { return m_keyBusy; }
 
     // The profile line: role label and area, or "Brak profilu".
     static QString profileSummary(const ChallengeStore& store);
@@ -51,6 +53,7 @@ protected:
 private:
     void saveKey();
     void deleteKey();
+    void setKeyBusy(bool busy);
     void setMessage(const QString& message);
     void refresh();
 
@@ -58,6 +61,7 @@ private:
     std::function<void()> m_editProfileAction;
     QString m_keyInput;
     QString m_message;
+    bool m_keyBusy = false;
 
     QCheckBox* m_switch = nullptr;
     QWidget* m_storedRow = nullptr;

@@ -144,7 +144,8 @@ ChallengeStore::ChallengeStore(Defaults& defaults, QObject* parent)
         m_profile = ChallengeProfile::fromStored(*data).value_or(ChallengeProfile());
     m_useLLM = m_defaults.boolValue(useLLMKey, false);
     m_dailyBudget = m_defaults.number(budgetKey).value_or(1.0);
-    m_hasKey = KeychainKey::exists();
+    // The launch never waits for the keyring: hasKey follows when it answers.
+    refreshHasKey();
     connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
         if (key == profileKey)
             emit hasProfileChanged();
@@ -207,19 +208,45 @@ void ChallengeStore::saveProfile() {
     m_defaults.setValue(profileKey, data);
 }
 
-bool ChallengeStore::saveKey(const QString& key) {
+void ChallengeStore::saveKey(const QString& key, std::function<void(bool)> done) {
     const QString trimmed = key.trimmed();
-    if (trimmed.isEmpty())
-        return false;
-    const bool saved = KeychainKey::save(trimmed);
-    setHasKey(KeychainKey::exists());
-    return saved;
+    if (trimmed.isEmpty()) {
+        // Answered from the event loop like every keyring call.
+        QMetaObject::invokeMethod(
+            this,
+            [done = std::move(done)] {
+                if (done)
+                    done(false);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    KeychainKey::save(trimmed, this, [this, done = std::move(done)](bool saved) {
+        refreshHasKey([saved, done] {
+            if (done)
+                done(saved);
+        });
+    });
 }
 
-bool ChallengeStore::deleteKey() {
-    const bool removed = KeychainKey::remove();
-    setHasKey(KeychainKey::exists());
-    return removed;
+void ChallengeStore::deleteKey(std::function<void(bool)> done) {
+    KeychainKey::remove(this, [this, done = std::move(done)](bool removed) {
+        refreshHasKey([removed, done] {
+            if (done)
+                done(removed);
+        });
+    });
+}
+
+void ChallengeStore::refreshHasKey(std::function<void()> done) {
+    const int read = ++m_keyReads;
+    KeychainKey::exists(this, [this, read, done = std::move(done)](bool exists) {
+        // An older answer must not overwrite what a later read found.
+        if (read == m_keyReads)
+            setHasKey(exists);
+        if (done)
+            done();
+    });
 }
 
 double ChallengeStore::spentToday() const {

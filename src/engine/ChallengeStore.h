@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class Defaults;
@@ -81,10 +82,14 @@ public:
     bool hasProfile() const;
     void saveProfile();
 
+    // The keyring answers later: these start the work and call done, on the
+    // main thread, once hasKey has been read again from the keyring.
     // Trims blanks and line breaks; false for an empty key or a refused one.
-    bool saveKey(const QString& key);
+    void saveKey(const QString& key, std::function<void(bool saved)> done = {});
     // False when the keyring refused; a key that was not there counts as removed.
-    bool deleteKey();
+    void deleteKey(std::function<void(bool removed)> done = {});
+    // Sets hasKey from the keyring; of several reads only the last started counts.
+    void refreshHasKey(std::function<void()> done = {});
 
     // Today's dollars from the engine's ledger; 0 whenever it cannot be read.
     double spentToday() const;
@@ -106,6 +111,7 @@ private:
     bool m_useLLM = false;
     double m_dailyBudget = 1.0;
     bool m_hasKey = false;
+    int m_keyReads = 0;
     QList<QString> m_previous;
     std::optional<DevaState> m_state;
 };

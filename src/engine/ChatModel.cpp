@@ -158,10 +158,21 @@ void ChatModel::runChallenge(ChallengeStore& store, const std::optional<QString>
         return;
     }
     const QJsonObject request = store.request(adjust);
-    const std::optional<QString> key = store.useLLM() ? KeychainKey::load() : std::nullopt;
+    // Busy from here: the key may take a while to come from the keyring.
     beginRequest();
-    const EngineClient engine = m_engine.value();
     QPointer<ChallengeStore> target(&store);
+    if (!store.useLLM()) {
+        startChallenge(request, std::nullopt, target);
+        return;
+    }
+    KeychainKey::load(this, [this, request, target](const std::optional<QString>& key) {
+        startChallenge(request, key, target);
+    });
+}
+
+void ChatModel::startChallenge(const QJsonObject& request, const std::optional<QString>& key,
+                               QPointer<ChallengeStore> target) {
+    const EngineClient engine = m_engine.value();
     runEngineTask(
         this, [engine, request, key] { return engine.challenge(request, key); },
         [this, target](const EngineResult<ChallengeResult>& outcome) {

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -80,6 +81,8 @@ signals:
 
 private:
     void perform(const QString& query, const QString& mode, const std::optional<QString>& note);
+    void startChallenge(const QJsonObject& request, const std::optional<QString>& key,
+                        QPointer<ChallengeStore> target);
     void beginRequest();
     void endRequest();
 

@@ -12,9 +12,14 @@
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
 
+#include <string_view>
+#include <unordered_set>
+
 namespace {
 
 constexpr qsizetype stderrTail = 600;
+// The shortest piece of a key that is hidden wherever it appears.
+constexpr qsizetype maskRun = 8;
 const QString maskText = QStringLiteral("•••");
 
 QString absolute(const QString& path) {
@@ -164,9 +169,50 @@ std::optional<QString> EngineClient::baseVersion() const {
 }
 
 QString EngineClient::masked(QString text, const QString& secret) {
-    if (!secret.isEmpty())
+    if (secret.isEmpty())
+        return text;
+    if (secret.size() < maskRun) {
         text.replace(secret, maskText);
-    return text;
+        return text;
+    }
+    // Every character inside a run of maskRun characters that also stands in
+    // the key is hidden: a printed prefix or piece of the key shows no more
+    // than the whole key does.
+    const auto view = [](const QString& s) {
+        return std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size()));
+    };
+    const std::u16string_view key = view(secret);
+    std::unordered_set<std::u16string_view> pieces;
+    for (size_t i = 0; i + maskRun <= key.size(); ++i)
+        pieces.insert(key.substr(i, maskRun));
+    const std::u16string_view all = view(text);
+    QString out;
+    qsizetype copied = 0;
+    qsizetype from = -1;
+    qsizetype to = -1;
+    const auto flush = [&] {
+        if (from < 0)
+            return;
+        out += QStringView(text).mid(copied, from - copied);
+        out += maskText;
+        copied = to;
+    };
+    for (size_t i = 0; i + maskRun <= all.size(); ++i) {
+        if (!pieces.contains(all.substr(i, maskRun)))
+            continue;
+        if (from >= 0 && qsizetype(i) <= to) {
+            to = qsizetype(i) + maskRun;
+            continue;
+        }
+        flush();
+        from = qsizetype(i);
+        to = from + maskRun;
+    }
+    if (from < 0)
+        return text;
+    flush();
+    out += QStringView(text).mid(copied);
+    return out;
 }
 
 EngineResult<QJsonObject> EngineClient::run(const QJsonObject& request,
@@ -207,12 +253,17 @@ EngineResult<QJsonObject> EngineClient::exchange(const QJsonObject& request,
         return EngineError::timeout(seconds);
     case ChildResult::End::Exited:
     case ChildResult::End::Crashed:
+    case ChildResult::End::TooMuchOutput:
         break;
     }
 
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(child.standardOutput, &parseError);
-    if (parseError.error == QJsonParseError::NoError && doc.isObject()) {
+    // Cut output is never a reply, whatever its beginning looks like.
+    const QJsonDocument doc = child.end == ChildResult::End::TooMuchOutput
+                                  ? QJsonDocument()
+                                  : QJsonDocument::fromJson(child.standardOutput, &parseError);
+    if (child.end != ChildResult::End::TooMuchOutput && parseError.error == QJsonParseError::NoError &&
+        doc.isObject()) {
         const QJsonObject reply = doc.object();
         const QJsonValue ok = reply.value(QLatin1String("ok"));
         if (ok.isBool() && ok.toBool())

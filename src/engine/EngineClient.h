@@ -61,7 +61,8 @@ public:
     // An answer object as an EngineReply; never fails.
     static EngineReply parse(const QJsonObject& answer);
 
-    // The text with every occurrence of the secret replaced, so that a key
+    // The text with every piece of eight or more characters of the secret
+    // (a shorter secret: every occurrence of it) replaced, so that a key
     // the engine echoes is never shown or kept.
     static QString masked(QString text, const QString& secret);
 

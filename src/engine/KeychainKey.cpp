@@ -2,6 +2,7 @@
 
 #include "platform/KeyStore.h"
 
+#include <QPointer>
 #include <QStringDecoder>
 
 const QString KeychainKey::defaultService = QStringLiteral("local.zentravik.orvolane");
@@ -23,6 +24,15 @@ KeyStore& store() {
     return injectedStore() ? *injectedStore() : SystemKeyStore::shared();
 }
 
+// The callback, called only while the context lives.
+template <typename... Args>
+std::function<void(Args...)> guarded(QObject* context, std::function<void(Args...)> done) {
+    return [alive = QPointer<QObject>(context), done = std::move(done)](Args... args) {
+        if (alive && done)
+            done(args...);
+    };
+}
+
 } // namespace
 
 QString KeychainKey::service() {
@@ -37,21 +47,31 @@ void KeychainKey::setStore(KeyStore* s) {
     injectedStore() = s;
 }
 
-bool KeychainKey::save(const QString& key) {
-    return store().write(service(), account, key.toUtf8()) == KeyStore::Status::Ok;
+void KeychainKey::save(const QString& key, QObject* context, std::function<void(bool)> done) {
+    store().write(service(), account, key.toUtf8(),
+                  [done = guarded(context, std::move(done))](KeyStore::Status status) {
+                      done(status == KeyStore::Status::Ok);
+                  });
 }
 
-std::optional<QString> KeychainKey::load() {
-    const KeyStore::Read read = store().read(service(), account);
-    if (read.status != KeyStore::Status::Ok)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(read.secret);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+void KeychainKey::load(QObject* context, std::function<void(const std::optional<QString>&)> done) {
+    store().read(service(), account, [done = guarded(context, std::move(done))](const KeyStore::Read& read) {
+        if (read.status != KeyStore::Status::Ok) {
+            done(std::nullopt);
+            return;
+        }
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder(read.secret);
+        done(decoder.hasError() ? std::nullopt : std::optional<QString>(text));
+    });
 }
 
-bool KeychainKey::remove() {
-    return store().remove(service(), account) != KeyStore::Status::Failed;
+void KeychainKey::remove(QObject* context, std::function<void(bool)> done) {
+    store().remove(service(), account, [done = guarded(context, std::move(done))](KeyStore::Status status) {
+        done(status != KeyStore::Status::Failed);
+    });
+}
+
+void KeychainKey::exists(QObject* context, std::function<void(bool)> done) {
+    load(context, [done = std::move(done)](const std::optional<QString>& key) { done(key.has_value()); });
 }

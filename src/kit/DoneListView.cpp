@@ -255,15 +255,8 @@ DoneListView::DoneListView(DoneLog* log, std::function<void()> back, std::functi
     column->addWidget(m_empty, 1);
 
     m_scroll = new OptionalScroll(scrolls, [this] { return buildList(); });
-    if (QScrollArea* area = m_scroll->scrollArea()) {
-        // A thin, quiet bar that floats over the wave instead of the system's grey one.
-        area->verticalScrollBar()->setStyleSheet(QStringLiteral(
-            "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-            "QScrollBar::handle:vertical { background: rgba(244, 235, 217, 0.35); border-radius: 3px;"
-            " min-height: 30px; margin: 0 1px 0 1px; }"
-            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
-    }
+    if (QScrollArea* area = m_scroll->scrollArea())
+        WaveStyle::quietScrollBar(area->verticalScrollBar());
     column->addWidget(m_scroll, 1);
 
     auto* root = new QVBoxLayout(this);

@@ -15,8 +15,11 @@ QString DoneLog::defaultURL() {
 }
 
 DoneLog::DoneLog(const QString& url, QObject* parent)
+    : DoneLog(url, JsonStoreFile::Access::ReadWrite, parent) {}
+
+DoneLog::DoneLog(const QString& url, JsonStoreFile::Access access, QObject* parent)
     : QObject(parent)
-    , m_file(url) {
+    , m_file(url, access) {
     const auto value = m_file.load();
     if (!value)
         return;
@@ -186,6 +189,7 @@ void DoneLog::persist() {
         out += *text;
     }
     out += m_entries.isEmpty() ? "]" : "\n]";
+    // A failed write is kept and reported by the file; the entries keep the change.
     m_file.writeBytes(QByteArray(out.data(), qsizetype(out.size())));
 }
 

@@ -43,6 +43,8 @@ public:
     static QString defaultURL();
 
     explicit DoneLog(const QString& url = defaultURL(), QObject* parent = nullptr);
+    // ReadOnly for the render modes: never cleans, moves or writes anything.
+    DoneLog(const QString& url, JsonStoreFile::Access access, QObject* parent = nullptr);
 
     const QVector<DoneEntry>& entries() const { return m_entries; }
     const QString& url() const { return m_file.path(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/ResultChoice.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -7,10 +9,6 @@
 class QLabel;
 class PillButton;
 class SymbolLabel;
-
-// Where a result stands: kept by each result screen, moved forward only by
-// its own save and burn actions.
-enum class ResultChoice { open, saved, burned };
 
 // Texts each result screen may replace.
 struct SaveOrBurnTexts {

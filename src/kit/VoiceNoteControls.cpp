@@ -121,7 +121,7 @@ void setTextColor(QLabel* label, const QColor& color) {
 
 const QString& VoiceNoteControls::refusalText() {
     static const QString text =
-        QStringLiteral("Brak dostępu do mikrofonu — włącz w Ustawieniach systemowych › Prywatność.");
+        QStringLiteral("Brak dostępu do mikrofonu — sprawdź ustawienia dźwięku systemu.");
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <cmath>
 
@@ -116,6 +117,15 @@ QLabel* wrappingLabel(const QString& text, const QFont& font, const QColor& colo
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
+}
+
+void quietScrollBar(QScrollBar* bar) {
+    bar->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(244, 235, 217, 0.35); border-radius: 3px;"
+        " min-height: 30px; margin: 0 1px 0 1px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }
 
 } // namespace WaveStyle

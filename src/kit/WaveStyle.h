@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 
+class QScrollBar;
 class QPainter;
 
 // Fonts, shapes and the chrome-less button that the wave screens share.
@@ -41,6 +42,9 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 // asks its height for.
 QLabel* wrappingLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 void setTextColor(QWidget* widget, const QColor& color);
+
+// A thin, quiet scroll bar that floats over the wave instead of the system's grey one.
+void quietScrollBar(QScrollBar* bar);
 
 } // namespace WaveStyle
 

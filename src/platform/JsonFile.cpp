@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <charconv>
 #include <cmath>
 
@@ -379,77 +378,24 @@ void Writer::value(const QJsonValue& any) {
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return StoreFile(path).write(bytes);
 }
 
 } // namespace Json
 
-JsonStoreFile::JsonStoreFile(QString path)
-    : m_path(std::move(path)) {}
+JsonStoreFile::JsonStoreFile(QString path, Access access)
+    : m_file(std::move(path), access) {}
 
 std::optional<QJsonValue> JsonStoreFile::load() {
-    QFile file(m_path);
-    if (!file.exists()) {
-        m_status = LoadStatus::Missing;
+    const std::optional<QByteArray> data = m_file.load();
+    if (!data)
         return std::nullopt;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_status = LoadStatus::Unreadable;
-        m_damagedPending = true;
-        return std::nullopt;
-    }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_status = LoadStatus::Unreadable;
-        m_damagedPending = true;
-        return std::nullopt;
-    }
-    auto value = Json::parse(data);
+    auto value = Json::parse(*data);
     if (!value) {
         markUndecodable();
         return std::nullopt;
     }
     return value;
-}
-
-void JsonStoreFile::markUndecodable() {
-    m_status = LoadStatus::Undecodable;
-    m_damagedPending = true;
-}
-
-void JsonStoreFile::moveDamagedAside() {
-    if (!m_damagedPending)
-        return;
-    if (!QFileInfo::exists(m_path)) {
-        m_damagedPending = false;
-        return;
-    }
-    const QDateTime when = (m_stamp.isValid() ? m_stamp : QDateTime::currentDateTimeUtc()).toUTC();
-    const QString base =
-        m_path + QStringLiteral(".damaged-") + when.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString target = base;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = base + QStringLiteral("-%1").arg(n);
-    if (QFile::rename(m_path, target)) {
-        m_damagedCopy = target;
-        m_damagedPending = false;
-    }
-}
-
-bool JsonStoreFile::writeBytes(const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    moveDamagedAside();
-    if (m_damagedPending)
-        return false; // never write over a damaged file we could not keep
-    return Json::writeFileAtomically(m_path, bytes);
 }
 
 bool JsonStoreFile::write(const QJsonValue& value) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StoreFile.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonValue>
@@ -73,7 +75,8 @@ private:
     std::vector<bool> m_hasItem;
 };
 
-// Writes the bytes atomically after creating the parent folder.
+// Writes the bytes as a store writes its file (see StoreFile): atomically,
+// private to the user, kept for a later attempt and reported when it fails.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 } // namespace Json
@@ -81,40 +84,40 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes);
 // One JSON file of a store. The store reads it once at creation; when the file
 // existed but could not be read or did not decode, the first write moves it
 // aside to "<name>.damaged-<UTC stamp>" instead of replacing it, so a damaged
-// file never erases what it held.
+// file never erases what it held. The rest of the rules (leftovers of
+// interrupted writes, private files, failed writes kept and reported, the
+// read-only open of the render modes) are StoreFile's.
 class JsonStoreFile {
 public:
-    enum class LoadStatus { NotLoaded, Missing, Unreadable, Undecodable, Loaded };
+    using LoadStatus = StoreFile::LoadStatus;
+    using Access = StoreFile::Access;
 
-    explicit JsonStoreFile(QString path);
+    explicit JsonStoreFile(QString path, Access access = Access::ReadWrite);
 
-    const QString& path() const { return m_path; }
-    LoadStatus status() const { return m_status; }
+    const QString& path() const { return m_file.path(); }
+    LoadStatus status() const { return m_file.status(); }
+    bool readOnly() const { return m_file.access() == Access::ReadOnly; }
 
     // Reads the file and parses it strictly. Missing and unreadable files and
     // syntax errors give nothing and set the status.
     std::optional<QJsonValue> load();
     // The store found the JSON valid but its content wrong.
-    void markUndecodable();
+    void markUndecodable() { m_file.markUndecodable(); }
     // The store decoded the content.
-    void markLoaded() { m_status = LoadStatus::Loaded; }
+    void markLoaded() { m_file.markLoaded(); }
 
-    // Writes atomically; a damaged original is first moved aside once.
+    // Writes atomically; a damaged original is first moved aside once. False
+    // when the content is not on disk: not encodable, read-only, or the write
+    // failed (then it is kept for the next attempt).
     bool write(const QJsonValue& value);
-    bool writeBytes(const QByteArray& bytes);
+    bool writeBytes(const QByteArray& bytes) { return m_file.write(bytes); }
 
     // Where the damaged original went, if it was moved.
-    const QString& damagedCopy() const { return m_damagedCopy; }
+    QString damagedCopy() const { return m_file.damagedCopy(); }
 
     // Clock for the damaged file's stamp; tests fix it.
-    void setStampTime(const QDateTime& when) { m_stamp = when; }
+    void setStampTime(const QDateTime& when) { m_file.setStampTime(when); }
 
 private:
-    void moveDamagedAside();
-
-    QString m_path;
-    LoadStatus m_status = LoadStatus::NotLoaded;
-    bool m_damagedPending = false;
-    QString m_damagedCopy;
-    QDateTime m_stamp;
+    StoreFile m_file;
 };

@@ -1,38 +1,42 @@
 #include "platform/KeyStore.h"
 
-#include <QEventLoop>
 #include <QTimer>
+#include <memory>
 #include <qt6keychain/keychain.h>
 
 namespace {
 
-// Runs one job to its end or to the limit; on a timeout the job finishes (and
-// deletes itself) later, unseen.
-KeyStore::Status runJob(QKeychain::Job* job, std::chrono::milliseconds limit, QByteArray* data = nullptr) {
+KeyStore::Status statusOf(const QKeychain::Job& job) {
+    switch (job.error()) {
+    case QKeychain::NoError:
+        return KeyStore::Status::Ok;
+    case QKeychain::EntryNotFound:
+        return KeyStore::Status::NotFound;
+    default:
+        return KeyStore::Status::Failed;
+    }
+}
+
+// Starts one job from the event loop and answers once: with the finished job,
+// or with nullptr when the limit runs out first (the job then deletes itself
+// later, unseen).
+void runJob(QKeychain::Job* job, std::chrono::milliseconds limit,
+            std::function<void(QKeychain::Job*)> answer) {
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
-    QEventLoop loop;
-    KeyStore::Status status = KeyStore::Status::Failed;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
-        switch (done->error()) {
-        case QKeychain::NoError:
-            status = KeyStore::Status::Ok;
-            if (data)
-                *data = static_cast<QKeychain::ReadPasswordJob*>(done)->binaryData();
-            break;
-        case QKeychain::EntryNotFound:
-            status = KeyStore::Status::NotFound;
-            break;
-        default:
-            status = KeyStore::Status::Failed;
-            break;
-        }
-        loop.quit();
-    });
-    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-    job->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return status;
+    auto* watch = new QObject;
+    auto once = std::make_shared<std::function<void(QKeychain::Job*)>>(std::move(answer));
+    const auto finish = [watch, once](QKeychain::Job* done) {
+        if (!*once)
+            return;
+        const auto call = std::move(*once);
+        *once = nullptr;
+        watch->deleteLater();
+        call(done);
+    };
+    QObject::connect(job, &QKeychain::Job::finished, watch, finish);
+    QTimer::singleShot(limit, watch, [finish] { finish(nullptr); });
+    QTimer::singleShot(0, job, [job] { job->start(); });
 }
 
 } // namespace
@@ -45,47 +49,82 @@ SystemKeyStore& SystemKeyStore::shared() {
     return store;
 }
 
-KeyStore::Status SystemKeyStore::write(const QString& service, const QString& account,
-                                       const QByteArray& secret) {
+void SystemKeyStore::write(const QString& service, const QString& account, const QByteArray& secret,
+                           Done done) {
     auto* job = new QKeychain::WritePasswordJob(service);
     job->setKey(account);
     job->setBinaryData(secret);
-    return runJob(job, m_limit);
+    runJob(job, m_limit, [done = std::move(done)](QKeychain::Job* finished) {
+        done(finished ? statusOf(*finished) : Status::Failed);
+    });
 }
 
-KeyStore::Read SystemKeyStore::read(const QString& service, const QString& account) {
+void SystemKeyStore::read(const QString& service, const QString& account, ReadDone done) {
     auto* job = new QKeychain::ReadPasswordJob(service);
     job->setKey(account);
-    Read result;
-    result.status = runJob(job, m_limit, &result.secret);
-    return result;
+    runJob(job, m_limit, [done = std::move(done)](QKeychain::Job* finished) {
+        Read result;
+        if (finished) {
+            result.status = statusOf(*finished);
+            if (result.status == Status::Ok)
+                result.secret = static_cast<QKeychain::ReadPasswordJob*>(finished)->binaryData();
+        }
+        done(result);
+    });
 }
 
-KeyStore::Status SystemKeyStore::remove(const QString& service, const QString& account) {
+void SystemKeyStore::remove(const QString& service, const QString& account, Done done) {
     auto* job = new QKeychain::DeletePasswordJob(service);
     job->setKey(account);
-    return runJob(job, m_limit);
+    runJob(job, m_limit, [done = std::move(done)](QKeychain::Job* finished) {
+        done(finished ? statusOf(*finished) : Status::Failed);
+    });
 }
 
-KeyStore::Status MemoryKeyStore::write(const QString& service, const QString& account,
-                                       const QByteArray& secret) {
-    if (m_refusing)
-        return Status::Failed;
-    m_items.insert({service, account}, secret);
-    return Status::Ok;
+void MemoryKeyStore::later(std::function<void()> work) {
+    ++m_pending;
+    QTimer::singleShot(m_delay, &m_context, [this, work = std::move(work)] {
+        --m_pending;
+        work();
+    });
 }
 
-KeyStore::Read MemoryKeyStore::read(const QString& service, const QString& account) {
-    if (m_refusing)
-        return {Status::Failed, {}};
+void MemoryKeyStore::write(const QString& service, const QString& account, const QByteArray& secret,
+                           Done done) {
+    const bool refused = m_refusing;
+    later([this, refused, key = qMakePair(service, account), secret, done = std::move(done)] {
+        if (!refused)
+            m_items.insert(key, secret);
+        done(refused ? Status::Failed : Status::Ok);
+    });
+}
+
+void MemoryKeyStore::read(const QString& service, const QString& account, ReadDone done) {
+    const bool refused = m_refusing;
+    later([this, refused, key = qMakePair(service, account), done = std::move(done)] {
+        if (refused) {
+            done({Status::Failed, {}});
+            return;
+        }
+        const auto it = m_items.constFind(key);
+        done(it == m_items.cend() ? Read{Status::NotFound, {}} : Read{Status::Ok, *it});
+    });
+}
+
+void MemoryKeyStore::remove(const QString& service, const QString& account, Done done) {
+    const bool refused = m_refusing;
+    later([this, refused, key = qMakePair(service, account), done = std::move(done)] {
+        if (refused) {
+            done(Status::Failed);
+            return;
+        }
+        done(m_items.remove(key) ? Status::Ok : Status::NotFound);
+    });
+}
+
+std::optional<QByteArray> MemoryKeyStore::stored(const QString& service, const QString& account) const {
     const auto it = m_items.constFind({service, account});
     if (it == m_items.cend())
-        return {Status::NotFound, {}};
-    return {Status::Ok, *it};
-}
-
-KeyStore::Status MemoryKeyStore::remove(const QString& service, const QString& account) {
-    if (m_refusing)
-        return Status::Failed;
-    return m_items.remove({service, account}) ? Status::Ok : Status::NotFound;
+        return std::nullopt;
+    return *it;
 }

@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Paths {
@@ -25,6 +28,50 @@ QString join(const QString& folder, const QString& relative) {
 QString appSupport() {
     return join(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
                 QStringLiteral("Orvolane"));
+}
+
+QString settingsFolder() {
+    return join(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                QStringLiteral("Orvolane"));
+}
+
+namespace {
+
+// Only what is this user's own and no link.
+void makeOwnersOnly(const QString& path, mode_t mode) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &st) != 0 || st.st_uid != ::getuid() || S_ISLNK(st.st_mode))
+        return;
+    if ((st.st_mode & 07777) != mode)
+        ::chmod(name.constData(), mode);
+}
+
+void protectFolder(const QString& folder, int levels) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    makeOwnersOnly(folder, 0700);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink())
+            continue;
+        if (entry.isDir()) {
+            if (levels > 1)
+                protectFolder(entry.filePath(), levels - 1);
+        } else if (entry.isFile()) {
+            makeOwnersOnly(entry.filePath(), 0600);
+        }
+    }
+}
+
+} // namespace
+
+void protectPrivateFolders() {
+    // The data folder holds the voice notes one level down.
+    protectFolder(appSupport(), 2);
+    protectFolder(settingsFolder(), 1);
 }
 
 QString documents() {

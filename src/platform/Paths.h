@@ -7,6 +7,12 @@ namespace Paths {
 
 // "…/Orvolane": the application's data folder (records, voice notes).
 QString appSupport();
+// "…/Orvolane" in the user's config folder: the user defaults.
+QString settingsFolder();
+// The two "Orvolane" folders, where they exist as folders of this user, and
+// the files and folders directly in them become the user's alone (0700 and
+// 0600), as every store creates them; earlier versions left them readable.
+void protectPrivateFolders();
 // "…/ORVO" in the user's documents folder: the Markdown texts.
 QString documents();
 // A temporary folder private to this user, created on demand.

@@ -5,4 +5,5 @@
 // thread and can abort the process after everything is done ("Assertion 'pd'
 // failed" in pa_pdispatch_run). Every store writes synchronously, so skipping
 // the teardown loses nothing; standard output and error are flushed first.
+// Every child process still running ends first (see endAllChildren).
 [[noreturn]] void quickExit(int status);

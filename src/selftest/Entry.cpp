@@ -40,6 +40,8 @@ int runMode(const CommandLine& line, CommandLine::Choice choice) {
         return RenderModes::renderWhatsUp(path);
     case CommandMode::RenderInspiration:
         return RenderModes::renderInspiration(path);
+    case CommandMode::RenderWriting:
+        return RenderModes::renderWriting(path);
     case CommandMode::EngineSelfTest:
         return engineSelfTest();
     case CommandMode::Start:

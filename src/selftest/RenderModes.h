@@ -18,5 +18,8 @@ int renderWhatsUp(const QString& path);
 // The inspiration pager at its first and seventh story beside the solo
 // task's screens, 2232 × 744.
 int renderInspiration(const QString& path);
+// The writing setup, a result, the text library and a text open in it, on
+// sample stores in the temporary folder.
+int renderWriting(const QString& path);
 
 } // namespace RenderModes

@@ -8,18 +8,25 @@
 #include "engine/ChatModel.h"
 #include "engine/ChatTheme.h"
 #include "engine/OceanSound.h"
+#include "focus/EffortStore.h"
+#include "focus/FocusTimerModel.h"
 #include "guidance/MotivationLibrary.h"
 #include "kit/DoneLog.h"
 #include "kit/WaveBlocks.h"
 #include "platform/ChildWindows.h"
 #include "platform/Defaults.h"
 #include "platform/FloatingPanel.h"
+#include "platform/Paths.h"
 #include "platform/ReduceMotion.h"
 #include "platform/ScreenSpace.h"
+#include "platform/StoreFile.h"
 #include "shell/LightStripStandIn.h"
 #include "shell/StatusItem.h"
 #include "shell/WaveBackdrop.h"
 #include "shell/WindowFader.h"
+#include "writing/TextLibraryView.h"
+#include "writing/WritingLog.h"
+#include "writing/WritingModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,6 +74,12 @@ AppDelegate::AppDelegate(AppEnvironment env, QObject* parent)
     , m_defaults(m_env.defaults ? *m_env.defaults : Defaults::standard())
     , m_motion(m_env.motion ? *m_env.motion : ReduceMotionSetting::system())
     , m_fader(std::make_unique<WindowFader>(m_clock)) {
+    Paths::protectPrivateFolders();
+    // Set before any store exists, so that even a write of the first moments is told.
+    StoreWrites::setFailureHandler([this](const QString& fileName, const QString& reason) {
+        const QString text = writeFailureText(fileName, reason);
+        QMetaObject::invokeMethod(this, [this, text] { tellWriteFailure(text); });
+    });
     const bool openingTest = hasSwitch(QStringLiteral("--opening-selftest"));
 
     m_whatsUpPanel = makeFloatingPanel(panelSize);
@@ -79,8 +92,8 @@ AppDelegate::AppDelegate(AppEnvironment env, QObject* parent)
     m_sound = std::make_unique<OceanSound>();
     m_challengeStore = std::make_unique<ChallengeStore>(m_defaults);
     const QString doneDefault = DoneLog::defaultURL();
-    m_effortsFile = besideDefault(doneDefault, openingTest ? QStringLiteral("efforts-selftest.json")
-                                                           : QStringLiteral("efforts.json"));
+    m_effortStore = std::make_unique<EffortStore>(besideDefault(
+        doneDefault, openingTest ? QStringLiteral("efforts-selftest.json") : QStringLiteral("efforts.json")));
     m_soloHistoryKey = openingTest ? QStringLiteral("soloHistorySelftest") : QStringLiteral("soloHistory");
     m_doneLog = std::make_unique<DoneLog>(
         openingTest ? besideDefault(doneDefault, QStringLiteral("done-tasks-selftest.json")) : doneDefault);
@@ -89,12 +102,18 @@ AppDelegate::AppDelegate(AppEnvironment env, QObject* parent)
     m_profilePanel->setLevel(WindowLevel::devaContent);
     m_profilePanel->setBackground(devaCatchClicks());
     m_chat = std::make_unique<ChatModel>();
+    m_writing = std::make_unique<WritingModel>(&m_clock, &m_defaults);
+    m_writingLog = std::make_unique<WritingLog>();
     m_alwaysOnTop = m_defaults.boolValue(kAlwaysOnTop, true);
 
     connect(&m_screens, &ScreenSpace::changed, this, &AppDelegate::screensChanged);
 }
 
 AppDelegate::~AppDelegate() {
+    // A text library's waiting automatic save is written before anything goes.
+    if (m_textLibrary)
+        m_textLibrary->flush();
+    StoreWrites::setFailureHandler(nullptr);
     for (QObject* monitor : m_monitors)
         qApp->removeEventFilter(monitor);
     qDeleteAll(m_monitors);
@@ -108,6 +127,19 @@ AppDelegate::~AppDelegate() {
     delete m_devaChatPanel;
     delete m_profilePanel;
     m_fader.reset();
+}
+
+QString AppDelegate::writeFailureText(const QString& fileName, const QString& reason) {
+    return QStringLiteral("ORVO nie może zapisać pliku %1: %2. Zmiany zostają w pamięci do następnej próby.")
+        .arg(fileName, reason);
+}
+
+void AppDelegate::tellWriteFailure(const QString& text) {
+    if (!m_statusItem) {
+        m_untoldFailure = text;
+        return;
+    }
+    m_statusItem->showMessage(text);
 }
 
 // Reading the outside world.
@@ -190,6 +222,8 @@ void AppDelegate::applicationDidFinishLaunching() {
                 self->applicationShouldHandleReopen();
         };
     }
+    if (m_untoldFailure)
+        tellWriteFailure(*std::exchange(m_untoldFailure, std::nullopt));
     trace(QStringLiteral("status"));
 
     m_doneLog->onRemoved = [self](const QVector<DoneEntry>& removed) {
@@ -199,7 +233,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             if (e.readingId)
                 self->m_readingLog.removeSession(*e.readingId);
             if (e.writingId)
-                self->m_writingLog.remove(*e.writingId);
+                self->m_writingLog->remove(*e.writingId);
             if (e.meditationId)
                 self->m_meditationLog.remove(*e.meditationId);
         }
@@ -342,8 +376,8 @@ void AppDelegate::installMonitors() {
 bool AppDelegate::filterKey(QWindow* window, QKeyEvent* event) {
     Q_UNUSED(window);
     const bool deleting = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
-    if (deleting && m_writing.phase == QStringLiteral("writing") && m_writing.noBackspace &&
-        m_writing.place == QStringLiteral("app"))
+    if (deleting && m_writing->phase() == WritingModel::Phase::writing && m_writing->noBackspace() &&
+        m_writing->place() == WritingPlace::app)
         return true;
 #ifndef Q_OS_MACOS
     // Without a global menu bar the main menu's commands are shortcuts of
@@ -397,11 +431,20 @@ void AppDelegate::enterDeva(const QRectF& chatRect) {
     m_chat->setTheme(ChatTheme::oceanTheme());
     m_waveRect = chatRect;
     bookAfterWave();
-    // Waits for the focus timer subsystem: its first-run questions, whose end
-    // sets "devaOnboarded", go here; until then every "yes" opens What's up.
-    if (!m_defaults.boolValue(kOnboarded, false))
-        trace(QStringLiteral("onboarding unavailable"));
-    showWhatsUp();
+    if (m_defaults.boolValue(kOnboarded, false)) {
+        showWhatsUp();
+        return;
+    }
+    // The first entry asks the focus timer's two questions; only their answer
+    // marks the user as onboarded.
+    QPointer<AppDelegate> self(this);
+    showTimer(true, QString(), std::nullopt, TimerKind::race, [self] {
+        if (!self)
+            return;
+        self->m_defaults.setValue(kOnboarded, true);
+        self->m_profilePanel->hide();
+        self->showWhatsUp();
+    });
 }
 
 void AppDelegate::afterOpening(bool walkIn) {

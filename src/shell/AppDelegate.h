@@ -1,10 +1,13 @@
 #pragma once
 
+#include "engine/ChallengeRouting.h"
+#include "focus/FocusTimerModel.h"
 #include "guidance/DevaBubbleController.h"
 #include "guidance/WhatsUpOptions.h"
 #include "shell/MenuModel.h"
 #include "shell/StandIns.h"
 #include "shell/WaveGeometry.h"
+#include "writing/WritingSession.h"
 
 #include <QList>
 #include <QObject>
@@ -23,6 +26,7 @@ class ChatModel;
 class Clock;
 class Defaults;
 class DoneLog;
+class EffortStore;
 class FloatingPanel;
 class KeyPanel;
 class MotivationLibrary;
@@ -37,7 +41,11 @@ class QWindow;
 class ReduceMotionSetting;
 class ScreenSpace;
 class StatusItem;
+class TextLibraryView;
 class WindowFader;
+class WritingLog;
+class WritingModel;
+struct WritingSession;
 
 // What the application object reads from the outside world. Every field
 // left empty means the process's own: its arguments and environment, the
@@ -51,6 +59,8 @@ struct AppEnvironment {
     ReduceMotionSetting* motion = nullptr;
     std::function<std::unique_ptr<StatusItem>()> statusItem;
     DevaBubbleController::MonitorFactory bubbleMonitor;
+    // The focus timer's engine; located once with the system's setup when empty.
+    std::function<FocusTimerModel::Ask()> timerEngine;
     // Receives the name of every launch step as it runs.
     std::function<void(const QString&)> trace;
 };
@@ -133,6 +143,27 @@ public:
     void editProfileFromSettings();
     void showDoneList(std::function<void()> back);
 
+    // Writing: the setup, the session, its result and the text library.
+    void showWritingSetup();
+    void startWriting();
+    void presentWritingSession();
+    void finishWriting();
+    void showTexts(const std::optional<QUuid>& open, std::function<void()> back);
+    // The wins entry of a finished session.
+    static DoneEntry writingEntry(const WritingSession& session, WritingGoal goal, int minutes);
+    // The text library on the wave, while it shows.
+    TextLibraryView* textLibrary() const;
+
+    // The focus timer and the state question.
+    void showTimer(bool firstRun, const QString& task, std::optional<int> limitMinutes, TimerKind kind,
+                   std::function<void()> then);
+    void showStateQuestion(std::function<void(DevaState)> then);
+    void askState();
+    // The timer of a challenge card; its finish leaves a note in the chat.
+    void startChallengeTimer(const ChallengeDecision& decision);
+    // Made on first use, then kept.
+    FocusTimerModel& timerModel();
+
     // The centred default frame on the main (else first) screen; none without a screen.
     std::optional<QRectF> defaultWaveFrame() const;
 
@@ -161,23 +192,27 @@ public:
     MotivationLibrary& motivation() const { return *m_motivation; }
     SoloStandIn& solo() { return m_solo; }
     ChatModel& chat() const { return *m_chat; }
-    WritingStandIn& writing() { return m_writing; }
+    WritingModel& writing() const { return *m_writing; }
     ActivityStandIn& reading() { return m_reading; }
     ActivityStandIn& meditation() { return m_meditation; }
-    ActivityStandIn& focusTimer() { return m_timerModel; }
     ReadingLogStandIn& readingLog() { return m_readingLog; }
-    LinkedSessionsStandIn& writingLog() { return m_writingLog; }
+    WritingLog& writingLog() const { return *m_writingLog; }
     LinkedSessionsStandIn& meditationLog() { return m_meditationLog; }
     StatusItem* statusItem() const { return m_statusItem.get(); }
     QMenu* statusMenu() const { return m_statusMenu.get(); }
     QMenuBar* mainMenuBar() const { return m_mainMenu.get(); }
     bool alwaysOnTop() const { return m_alwaysOnTop; }
-    QString effortsFile() const { return m_effortsFile; }
+    EffortStore& effortStore() const { return *m_effortStore; }
+    QString effortsFile() const;
+    bool hasTimerModel() const { return bool(m_timerModel); }
     QString soloHistoryKey() const { return m_soloHistoryKey; }
     QWidget* chatWindow() const { return m_chatWindow; }
     QWidget* challengeSettingsWindow() const { return m_challengeSettingsWindow; }
 
     std::function<void(const QString&)> dragTrace;
+
+    // The notice of a store file that could not be written.
+    static QString writeFailureText(const QString& fileName, const QString& reason);
 
     // The window sizes of the wave's panels.
     static constexpr QSize panelSize{540, 720};
@@ -200,6 +235,7 @@ private:
     FloatingPanel* panelOf(const QWindow* window) const;
     bool notBuiltYet(const QString& what);
     bool handleShortcut(QKeyEvent* event);
+    void tellWriteFailure(const QString& text);
 
     AppEnvironment m_env;
     QStringList m_args;
@@ -223,9 +259,8 @@ private:
     ChildWindows* m_chatChildren = nullptr; // the backdrop rides with the framed chat
     std::unique_ptr<OceanSound> m_sound;
     std::unique_ptr<ChallengeStore> m_challengeStore;
-    // Waits for the focus timer subsystem: the attempts file its store will load.
-    QString m_effortsFile;
-    ActivityStandIn m_timerModel;
+    std::unique_ptr<EffortStore> m_effortStore;
+    std::unique_ptr<FocusTimerModel> m_timerModel;
     // Waits for the solo subsystem: its model and the records' defaults key.
     SoloStandIn m_solo;
     QString m_soloHistoryKey;
@@ -237,8 +272,9 @@ private:
     QRectF m_waveRect;
     QRectF m_normalWaveRect;
     bool m_expandedByWriting = false;
-    WritingStandIn m_writing;
-    LinkedSessionsStandIn m_writingLog;
+    std::unique_ptr<WritingModel> m_writing;
+    std::unique_ptr<WritingLog> m_writingLog;
+    QPointer<TextLibraryView> m_textLibrary;
     ActivityStandIn m_reading;
     ReadingLogStandIn m_readingLog;
     ActivityStandIn m_meditation;
@@ -263,4 +299,6 @@ private:
     // A wave rule found no screen: the panels kept their place, and the
     // next screen change lays them out again.
     bool m_wavePlacementPending = false;
+    // A failed write before the tray existed: told once it does.
+    std::optional<QString> m_untoldFailure;
 };

@@ -6,7 +6,6 @@
 #include "engine/ChallengeStore.h"
 #include "engine/ChatModel.h"
 #include "engine/ChatView.h"
-#include "engine/KeychainKey.h"
 #include "engine/OceanSound.h"
 #include "engine/ProfileView.h"
 #include "guidance/FramedChat.h"
@@ -14,14 +13,17 @@
 #include "kit/DoneListView.h"
 #include "kit/WaveBlocks.h"
 #include "platform/ChildWindows.h"
+#include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/FloatingPanel.h"
 #include "platform/ScreenSpace.h"
 #include "shell/WaveBackdrop.h"
 #include "shell/WindowFader.h"
+#include "writing/WritingLog.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,27 +31,50 @@ namespace {
 const QString kChatFrame = QStringLiteral("DevaChat");
 
 // Keeps the separate chat window's frame in the defaults, as the platform's
-// frame autosave does.
+// frame autosave does: once a move or a resize has settled, and on quit,
+// never for each of the many events of a drag.
 class FrameAutosave : public QObject {
 public:
-    FrameAutosave(QWidget* window, Defaults& defaults, QString key)
+    // How long the frame must stay still before it counts as settled.
+    static constexpr double settle = 0.5;
+
+    FrameAutosave(QWidget* window, Defaults& defaults, Clock& clock, QString key)
         : QObject(window)
+        , m_window(window)
         , m_defaults(defaults)
+        , m_clock(clock)
         , m_key(std::move(key)) {
         window->installEventFilter(this);
+        connect(qApp, &QCoreApplication::aboutToQuit, this, &FrameAutosave::save);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-            static_cast<QWidget*>(watched)->isVisible())
-            m_defaults.setValue(m_key, static_cast<QWidget*>(watched)->saveGeometry());
+    bool eventFilter(QObject*, QEvent* event) override {
+        const auto type = event->type();
+        if ((type == QEvent::Move || type == QEvent::Resize) && m_window->isVisible()) {
+            m_pending = true;
+            m_settled = m_clock.after(settle, [this] { save(); });
+        } else if (type == QEvent::Hide) {
+            save();
+        }
         return false;
     }
 
 private:
+    void save() {
+        m_settled.reset();
+        if (!m_pending)
+            return;
+        m_pending = false;
+        m_defaults.setValue(m_key, m_window->saveGeometry());
+    }
+
+    QWidget* m_window;
     Defaults& m_defaults;
+    Clock& m_clock;
     QString m_key;
+    bool m_pending = false;
+    std::unique_ptr<Clock::Timer> m_settled;
 };
 
 } // namespace
@@ -102,9 +127,10 @@ void AppDelegate::showWhatsUp() {
 }
 
 bool AppDelegate::canRoute(DevaOption option) {
-    // Waits for the writing, reading, meditation, solo and focus-timer
-    // subsystems: their options leave the panel as it is.
-    return option == DevaOption::rest || option == DevaOption::boost;
+    // Waits for the reading, meditation and solo subsystems: their options
+    // leave the panel as it is.
+    return option == DevaOption::rest || option == DevaOption::writing || option == DevaOption::timer ||
+           option == DevaOption::boost;
 }
 
 void AppDelegate::startDevaChat(DevaOption option) {
@@ -115,9 +141,15 @@ void AppDelegate::startDevaChat(DevaOption option) {
         if (self && self->m_whatsUpPanel->windowOpacity() <= 0)
             self->m_whatsUpPanel->hide();
     });
+    if (option == DevaOption::writing) {
+        showWritingSetup();
+        return;
+    }
     if (option == DevaOption::boost) {
         showInspiration();
-    } else if (option == DevaOption::rest) {
+        return;
+    }
+    if (option == DevaOption::rest) {
         m_chat->appendMessage(ChatMessage(ChatMessage::Role::user, title(DevaOption::rest) +
                                                                        QStringLiteral(" — ") +
                                                                        subtitle(DevaOption::rest).toLower()));
@@ -127,6 +159,13 @@ void AppDelegate::startDevaChat(DevaOption option) {
             QStringLiteral("Włączyłem kojący szum fal. Fale przychodzą co kilka sekund. Wyłączysz je "
                            "głośnikiem w nagłówku albo zamykając rozmowę."));
         showFramedChat();
+    } else if (option == DevaOption::timer) {
+        showTimer(false, QString(), std::nullopt, TimerKind::race, [self] {
+            if (!self)
+                return;
+            self->m_profilePanel->hide();
+            self->showWhatsUp();
+        });
     }
 }
 
@@ -160,8 +199,7 @@ void AppDelegate::showFramedChat() {
     m_devaChatPanel->setWindowOpacity(0);
     activate(m_devaChatPanel);
     if (backdrop && !ChildWindows::parentOf(backdrop))
-        m_chatChildren->add(backdrop);
-    // The backdrop lies under the chat panel, not above it as a child would.
+        m_chatChildren->add(backdrop, ChildWindows::Side::below);
     FloatingPanel::raiseInLevelOrder();
     m_fader->fade(m_devaChatPanel, 1, reduceMotion() ? 0 : 0.4);
     m_chat->requestFocus();
@@ -213,7 +251,7 @@ void AppDelegate::openChat() {
                                    chatWindowFrame(companion, screen->visibleFrame, QSizeF(500, 680)));
             }
         }
-        new FrameAutosave(window, m_defaults, kChatFrame);
+        new FrameAutosave(window, m_defaults, m_clock, kChatFrame);
         m_chatWindow = window;
     }
     if (m_chatWindow->isMinimized())
@@ -237,8 +275,8 @@ void AppDelegate::challengeAction(const QString& action) {
         runChallenge(decision.adjust);
         return;
     case ChallengeDecision::Route::timer:
-        // Waits for the focus timer subsystem: its screen opens here while
-        // the framed chat shows, and its end leaves the timer note.
+        if (chatVisible)
+            startChallengeTimer(decision);
         return;
     case ChallengeDecision::Route::profile:
         if (!chatVisible) {
@@ -324,7 +362,8 @@ void AppDelegate::openChallengeSettings() {
         }
         m_challengeSettingsWindow = window;
     }
-    m_challengeStore->setHasKey(KeychainKey::exists());
+    // The window shows at once; the key row follows when the keyring answers.
+    m_challengeStore->refreshHasKey();
     m_challengeSettingsWindow->show();
     m_challengeSettingsWindow->raise();
     m_challengeSettingsWindow->activateWindow();
@@ -374,10 +413,19 @@ void AppDelegate::showDoneList(std::function<void()> back) {
                 self->closeDeva(true);
         },
         true,
-        // Waits for the writing subsystem: the text library opens here.
-        [](const QUuid&) {},
-        // Waits for the writing subsystem: no writing session has a text file yet.
-        [](const QUuid&) { return false; });
+        [self, back](const QUuid& id) {
+            if (self)
+                self->showTexts(id, [self, back] {
+                    if (self)
+                        self->showDoneList(back);
+                });
+        },
+        [self](const QUuid& id) {
+            if (!self)
+                return false;
+            const WritingSession* s = self->m_writingLog->find(id);
+            return s && s->file && QFileInfo::exists(*s->file);
+        });
     m_profilePanel->setContentView(new FirstClickHostingView(list));
     placeOnWave(m_profilePanel, m_waveRect);
     m_profilePanel->setLevel(WindowLevel::devaContent);

@@ -5,6 +5,8 @@
 #include "companion/BookController.h"
 #include "companion/MascotLiveView.h"
 #include "platform/Defaults.h"
+#include "platform/DisplayConnection.h"
+#include "platform/StoreFile.h"
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
 
@@ -26,8 +28,8 @@ void onSignal(int) {
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
 }
 
-// SIGTERM and SIGINT end the event loop like the quit item, so the user
-// defaults are written out.
+// SIGTERM, SIGINT and SIGHUP end the event loop like the quit item, so the
+// user defaults are written out and no engine child is left behind.
 void quitOnSignals(QObject* owner) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return;
@@ -43,6 +45,7 @@ void quitOnSignals(QObject* owner) {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 // ORVO_TRACE_FIRST_FRAME: one line with the wall time of the companion's
@@ -60,13 +63,22 @@ protected:
     }
 };
 
-bool choosePlatform() {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        return true;
-    // Windows that place themselves need X11; on Wayland that is XWayland.
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    return qEnvironmentVariableIsSet("DISPLAY");
+enum class ScreenState { Ready, Missing, Refused };
+
+ScreenState choosePlatform() {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        // Windows that place themselves need X11; on Wayland that is XWayland.
+        if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+            qputenv("QT_QPA_PLATFORM", "xcb");
+        else if (!qEnvironmentVariableIsSet("DISPLAY"))
+            return ScreenState::Missing;
+    }
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "xcb")
+        return ScreenState::Ready;
+    if (!qEnvironmentVariableIsSet("DISPLAY"))
+        return ScreenState::Missing;
+    return x11DisplayAccepts() ? ScreenState::Ready : ScreenState::Refused;
 }
 
 } // namespace
@@ -79,9 +91,20 @@ const QStringList& testConfigurationSwitches() {
     return switches;
 }
 
-int runApplication(int argc, char** argv, bool testConfiguration) {
-    if (!choosePlatform()) {
+int runApplication(int argc, char** argv, bool testConfiguration,
+                   const std::function<void(AppDelegate&)>& afterLaunch) {
+    switch (choosePlatform()) {
+    case ScreenState::Ready:
+        break;
+    case ScreenState::Missing:
         std::fputs("orvo: nie znaleziono ekranu — ustaw zmienną DISPLAY albo QT_QPA_PLATFORM.\n", stderr);
+        return 1;
+    case ScreenState::Refused:
+        std::fprintf(
+            stderr,
+            "orvo: ekran %s nie przyjął połączenia — sprawdź zmienne DISPLAY i XAUTHORITY albo ustaw "
+            "QT_QPA_PLATFORM.\n",
+            qgetenv("DISPLAY").constData());
         return 1;
     }
     QApplication app(argc, argv);
@@ -89,9 +112,19 @@ int runApplication(int argc, char** argv, bool testConfiguration) {
 
     SingleInstance instance;
     if (!testConfiguration) {
-        if (instance.handOver())
+        switch (instance.claim()) {
+        case SingleInstance::Role::HandedOver:
             return 0;
-        instance.listen();
+        case SingleInstance::Role::Unanswered:
+            // Two instances would write the same stores over each other.
+            std::fputs("orvo: ORVO już działa, ale nie odpowiada. Zakończ poprzednie uruchomienie albo "
+                       "poczekaj i spróbuj ponownie.\n",
+                       stderr);
+            return 1;
+        case SingleInstance::Role::First:
+            instance.listen();
+            break;
+        }
     }
     quitOnSignals(&app);
 
@@ -104,11 +137,17 @@ int runApplication(int argc, char** argv, bool testConfiguration) {
         AppDelegate delegate;
         if (!testConfiguration)
             instance.onReopen = [&delegate] { delegate.applicationShouldHandleReopen(); };
-        QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+        QTimer::singleShot(0, &delegate, [&delegate, &afterLaunch] {
+            delegate.applicationDidFinishLaunching();
+            if (afterLaunch)
+                afterLaunch(delegate);
+        });
         status = app.exec();
         status = delegate.launchFailure().value_or(status);
         instance.onReopen = nullptr;
     }
     Defaults::standard().sync();
+    // What a failed write kept in memory gets its last chance.
+    StoreWrites::retryPending();
     quickExit(status);
 }

@@ -173,13 +173,13 @@ void AppDelegate::closeDeva(bool resumeScreen) {
     m_sound->stop();
     m_chat->setSoundPlaying(m_sound->playing());
     WritingMusic::shared().stop(true);
-    // Waits for the reading, meditation and focus-timer subsystems.
+    // Waits for the reading and meditation subsystems.
     if (m_reading.phase == QStringLiteral("reading") || m_reading.phase == QStringLiteral("endPage"))
         m_reading.cancel();
     if (m_meditation.phase != QStringLiteral("setup") && m_meditation.phase != QStringLiteral("done"))
         m_meditation.cancel();
-    if (m_timerModel.phase == QStringLiteral("running"))
-        m_timerModel.cancel();
+    // Only a running attempt is cancelled; the model is made here if need be.
+    timerModel().cancel();
     hideDeva(remembered);
 }
 

@@ -36,7 +36,7 @@ LightStripStandIn::LightStripStandIn(std::function<void()> action, std::function
                           QStringLiteral("Wróć do zwykłego trybu książeczki"), std::move(action)),
                    1);
     row->addWidget(button(QStringLiteral("minus"), QString(),
-                          QStringLiteral("Schowaj smugę (wraca po kliknięciu ikony w Docku)"),
+                          QStringLiteral("Schowaj smugę (wraca po kliknięciu ikony w zasobniku)"),
                           std::move(minimize)));
     row->addWidget(
         button(QStringLiteral("xmark"), QString(), QStringLiteral("Zakończ Orvolane"), std::move(quit)));

@@ -25,6 +25,7 @@ public:
     }
     QMenu* menu() const override { return m_menu; }
     bool isShown() const override { return m_icon.isVisible(); }
+    void showMessage(const QString& text) override { m_icon.showMessage(QString(), text); }
 
 private:
     QSystemTrayIcon m_icon;

@@ -17,6 +17,9 @@ public:
     virtual QMenu* menu() const = 0;
     virtual bool isShown() const = 0;
 
+    // A notice beside the icon, as the desktop shows them.
+    virtual void showMessage(const QString& text) { Q_UNUSED(text); }
+
     // A click on the icon (not the menu).
     std::function<void()> onActivated;
 

@@ -1,4 +1,5 @@
 #include "ChatSamples.h"
+#include "KeyWait.h"
 #include "TestSupport.h"
 #include "engine/ChallengeSettingsView.h"
 #include "engine/ChallengeStore.h"
@@ -33,6 +34,9 @@ private slots:
     void refusedSaveKeepsTheOldKey();
     void deletingAKey();
     void refusedDeleteSaysSo();
+    void aSlowKeyringStallsNothing_data();
+    void aSlowKeyringStallsNothing();
+    void controlsKeepTheirSizes();
     void budgetAndSpending();
     void profileSummary_data();
     void profileSummary();
@@ -42,7 +46,7 @@ private:
     void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
     QString stored() const;
 
-    MemoryKeyStore m_keys;
+    std::unique_ptr<MemoryKeyStore> m_keys;
     std::unique_ptr<StoreFixture> m_fixture;
     ChallengeStore* m_store = nullptr;
     Defaults* m_defaults = nullptr;
@@ -53,9 +57,10 @@ void TestChallengeSettingsView::initTestCase() {
 }
 
 void TestChallengeSettingsView::init() {
-    m_keys = MemoryKeyStore();
-    KeychainKey::setStore(&m_keys);
+    m_keys = std::make_unique<MemoryKeyStore>();
+    KeychainKey::setStore(m_keys.get());
     m_fixture = std::make_unique<StoreFixture>();
+    KeyWait::refresh(m_fixture->store);
     m_store = &m_fixture->store;
     m_defaults = &m_fixture->defaults;
     QFile::remove(ChallengeStore::ledgerPath());
@@ -64,10 +69,11 @@ void TestChallengeSettingsView::init() {
 void TestChallengeSettingsView::cleanup() {
     m_fixture.reset();
     KeychainKey::setStore(nullptr);
+    m_keys.reset();
 }
 
 QString TestChallengeSettingsView::stored() const {
-    return KeychainKey::load().value_or(QStringLiteral("-"));
+    return KeyWait::load().value_or(QStringLiteral("-"));
 }
 
 void TestChallengeSettingsView::renders() {
@@ -78,12 +84,25 @@ void TestChallengeSettingsView::renders() {
     m_store->saveProfile();
     ChallengeSettingsView empty(m_store, [] {});
     keep(render(&empty), QStringLiteral("settings-no-key"));
-    QVERIFY(m_store->saveKey(QStringLiteral("sk-test")));
+    // This platform's keyring, named as ours.
+    QStringList texts;
+    for (const QLabel* label : empty.findChildren<QLabel*>())
+        texts << label->text();
+    QVERIFY(texts.contains(
+        QStringLiteral("Klucz jest przechowywany tylko w pęku kluczy systemu i przekazywany do "
+                       "silnika przez zmienną środowiskową procesu.")));
+    QVERIFY(KeyWait::saveKey(*m_store, QStringLiteral("sk-test")));
     ChallengeSettingsView withKey(m_store, [] {});
-    click(withKey.deleteKeyButton());
-    QVERIFY(m_store->saveKey(QStringLiteral("sk-test")));
     keep(render(&withKey), QStringLiteral("settings-key"));
     QCOMPARE(withKey.size(), QSize(460, 520));
+    click(withKey.deleteKeyButton());
+    QTRY_COMPARE(withKey.message(), QStringLiteral("Klucz usunięty."));
+    keep(render(&withKey), QStringLiteral("settings-deleted"));
+    m_keys->setRefusing(true);
+    withKey.keyField()->setText(QStringLiteral("sk-refused"));
+    click(withKey.saveKeyButton());
+    QTRY_COMPARE(withKey.message(), QStringLiteral("Nie udało się zapisać klucza."));
+    keep(render(&withKey), QStringLiteral("settings-refused"));
 }
 
 void TestChallengeSettingsView::switchFollowsTheStore() {
@@ -119,7 +138,8 @@ void TestChallengeSettingsView::saveButtonNeedsText() {
     QCOMPARE(view.saveKeyButton()->isEnabled(), enabled);
     // Return in the field does nothing.
     QTest::keyClick(view.keyField(), Qt::Key_Return);
-    QCOMPARE(m_keys.count(), 0);
+    QTest::qWait(10);
+    QCOMPARE(m_keys->count(), 0);
     QVERIFY(view.message().isEmpty());
 }
 
@@ -145,7 +165,9 @@ void TestChallengeSettingsView::savingAKey() {
     if (!view.saveKeyButton()->isEnabled())
         QSKIP("the platform field drops line breaks");
     click(view.saveKeyButton());
-    QCOMPARE(view.message(), message);
+    // The field is emptied at once; the message follows the keyring's answer.
+    QVERIFY(view.keyField()->text().isEmpty());
+    QTRY_COMPARE(view.message(), message);
     QCOMPARE(view.messageLabel()->text(), message);
     QVERIFY(view.messageLabel()->isVisible());
     QCOMPARE(stored(), kept);
@@ -156,27 +178,27 @@ void TestChallengeSettingsView::savingAKey() {
 }
 
 void TestChallengeSettingsView::refusedSaveKeepsTheOldKey() {
-    QVERIFY(KeychainKey::save(QStringLiteral("old")));
+    QVERIFY(KeyWait::save(QStringLiteral("old")));
     m_store->setHasKey(false); // the window shows the field, as after a stale check
     ChallengeSettingsView view(m_store, [] {});
     view.show();
-    m_keys.setRefusing(true);
+    m_keys->setRefusing(true);
     view.keyField()->setText(QStringLiteral("new"));
     click(view.saveKeyButton());
-    QCOMPARE(view.message(), QStringLiteral("Nie udało się zapisać klucza."));
+    QTRY_COMPARE(view.message(), QStringLiteral("Nie udało się zapisać klucza."));
     QVERIFY(view.keyField()->text().isEmpty());
-    m_keys.setRefusing(false);
+    m_keys->setRefusing(false);
     QCOMPARE(stored(), QStringLiteral("old"));
 }
 
 void TestChallengeSettingsView::deletingAKey() {
-    QVERIFY(m_store->saveKey(QStringLiteral("sk-1")));
+    QVERIFY(KeyWait::saveKey(*m_store, QStringLiteral("sk-1")));
     ChallengeSettingsView view(m_store, [] {});
     view.show();
     QVERIFY(view.storedKeyRow()->isVisible());
     QVERIFY(!view.keyField()->isVisible());
     click(view.deleteKeyButton());
-    QCOMPARE(view.message(), QStringLiteral("Klucz usunięty."));
+    QTRY_COMPARE(view.message(), QStringLiteral("Klucz usunięty."));
     QCOMPARE(stored(), QStringLiteral("-"));
     QVERIFY(!m_store->hasKey());
     QVERIFY(view.keyField()->isVisible());
@@ -184,19 +206,99 @@ void TestChallengeSettingsView::deletingAKey() {
     // Nothing stored: still deleted.
     m_store->setHasKey(true);
     click(view.deleteKeyButton());
+    QVERIFY(view.keyBusy());
+    QTRY_VERIFY(!view.keyBusy());
     QCOMPARE(view.message(), QStringLiteral("Klucz usunięty."));
     QVERIFY(view.keyField()->isVisible());
 }
 
 void TestChallengeSettingsView::refusedDeleteSaysSo() {
-    QVERIFY(m_store->saveKey(QStringLiteral("sk-1")));
+    QVERIFY(KeyWait::saveKey(*m_store, QStringLiteral("sk-1")));
     ChallengeSettingsView view(m_store, [] {});
     view.show();
-    m_keys.setRefusing(true);
+    m_keys->setRefusing(true);
     click(view.deleteKeyButton());
-    QCOMPARE(view.message(), QStringLiteral("Nie udało się usunąć klucza."));
-    m_keys.setRefusing(false);
+    QTRY_COMPARE(view.message(), QStringLiteral("Nie udało się usunąć klucza."));
+    m_keys->setRefusing(false);
     QCOMPARE(stored(), QStringLiteral("sk-1"));
+}
+
+void TestChallengeSettingsView::aSlowKeyringStallsNothing_data() {
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("save") << true;
+    QTest::newRow("delete") << false;
+}
+
+// The keyring answers after 2 s: the click returns at once, the main thread
+// keeps running, and the outcome shows when the answer comes.
+void TestChallengeSettingsView::aSlowKeyringStallsNothing() {
+    QFETCH(bool, saving);
+    if (!saving)
+        QVERIFY(KeyWait::saveKey(*m_store, QStringLiteral("sk-old")));
+    m_keys->setDelay(std::chrono::seconds(2));
+    ChallengeSettingsView view(m_store, [] {});
+    view.show();
+    if (saving)
+        view.keyField()->setText(QStringLiteral("sk-slow"));
+
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(50);
+    connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    clock.start();
+    ticker.start();
+    click(saving ? view.saveKeyButton() : view.deleteKeyButton());
+    QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(view.keyBusy());
+    QVERIFY(view.message().isEmpty());
+    QVERIFY(!view.saveKeyButton()->isEnabled());
+    QVERIFY(!view.deleteKeyButton()->isEnabled());
+    QVERIFY(view.keyField()->text().isEmpty());
+
+    const QString outcome = saving ? QStringLiteral("Klucz zapisany.") : QStringLiteral("Klucz usunięty.");
+    QTRY_COMPARE_WITH_TIMEOUT(view.message(), outcome, 10000);
+    QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!view.keyBusy());
+    QCOMPARE(m_store->hasKey(), saving);
+    QVERIFY2(longestGap <= 100, qPrintable(QStringLiteral("a gap of %1 ms").arg(longestGap)));
+}
+
+// Every control keeps its height whatever the key section and the message show.
+void TestChallengeSettingsView::controlsKeepTheirSizes() {
+    ChallengeSettingsView view(m_store, [] {});
+    render(&view);
+    const auto heights = [&view] {
+        return QList<int>{view.keyField()->height(), view.saveKeyButton()->height(),
+                          view.budgetField()->height(), view.editProfileButton()->height(),
+                          view.llmSwitch()->height()};
+    };
+    const QList<int> fresh = heights();
+    for (int h : fresh)
+        QVERIFY2(h >= 20, qPrintable(QString::number(h)));
+    QVERIFY(KeyWait::saveKey(*m_store, QStringLiteral("sk-1")));
+    render(&view);
+    const int deleteHeight = view.deleteKeyButton()->height();
+    QVERIFY(deleteHeight >= 20);
+    click(view.deleteKeyButton());
+    QTRY_COMPARE(view.message(), QStringLiteral("Klucz usunięty."));
+    render(&view);
+    QCOMPARE(heights(), fresh);
+    m_keys->setRefusing(true);
+    view.keyField()->setText(QStringLiteral("sk-2"));
+    click(view.saveKeyButton());
+    QTRY_COMPARE(view.message(), QStringLiteral("Nie udało się zapisać klucza."));
+    render(&view);
+    QCOMPARE(heights(), fresh);
+    // Everything stays inside the window.
+    for (QWidget* w :
+         {static_cast<QWidget*>(view.messageLabel()), static_cast<QWidget*>(view.editProfileButton())})
+        QVERIFY2(view.rect().contains(QRect(w->mapTo(&view, QPoint()), w->size())),
+                 w->objectName().toLatin1());
 }
 
 void TestChallengeSettingsView::budgetAndSpending() {

@@ -1,3 +1,4 @@
+#include "KeyWait.h"
 #include "StandInEngine.h"
 #include "TestSupport.h"
 #include "engine/ChallengeStore.h"
@@ -47,6 +48,7 @@ private slots:
     void challengeKeyOnlyWhenSwitchedOn_data();
     void challengeKeyOnlyWhenSwitchedOn();
     void challengeFailureIsAMaskedNote();
+    void challengeWaitsForTheKeyBusy();
 
 private:
     void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!m_chat->busy(), 10000); }
@@ -274,9 +276,9 @@ void TestChatModel::challengeKeyOnlyWhenSwitchedOn() {
     QFETCH(bool, stored);
     QFETCH(bool, keyInChild);
     const QString key = QStringLiteral("sk-ant-chat-0123456789");
-    KeychainKey::remove();
+    KeyWait::remove();
     if (stored)
-        QVERIFY(KeychainKey::save(key));
+        QVERIFY(KeyWait::save(key));
     QTemporaryDir dir;
     Defaults defaults(dir.filePath("d"));
     ChallengeStore store(defaults);
@@ -296,7 +298,7 @@ void TestChatModel::challengeKeyOnlyWhenSwitchedOn() {
 
 void TestChatModel::challengeFailureIsAMaskedNote() {
     const QString key = QStringLiteral("sk-ant-leaky-ABCDEFGHIJKLMNOP");
-    QVERIFY(KeychainKey::save(key));
+    QVERIFY(KeyWait::save(key));
     QTemporaryDir dir;
     Defaults defaults(dir.filePath("d"));
     ChallengeStore store(defaults);
@@ -311,6 +313,28 @@ void TestChatModel::challengeFailureIsAMaskedNote() {
                             "odpowiedzi.\nauth failed for key •••"));
     QVERIFY(store.previous().isEmpty());
     QCOMPARE(m_chat->focusRequest(), 1);
+}
+
+// The keyring is slow: the chat is busy from the request on, and the engine
+// starts only once the key has come.
+void TestChatModel::challengeWaitsForTheKeyBusy() {
+    QVERIFY(KeyWait::save(QStringLiteral("sk-ant-slow-0123456789")));
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("d"));
+    ChallengeStore store(defaults);
+    store.setUseLLM(true);
+    QTRY_COMPARE(m_keys.pending(), 0);
+    m_keys.setDelay(std::chrono::milliseconds(300));
+    auto fast = qScopeGuard([this] { m_keys.setDelay({}); });
+    m_chat->runChallenge(store);
+    QVERIFY(m_chat->busy());
+    QCOMPARE(m_keys.pending(), 1);
+    QVERIFY(m_engine->records().isEmpty());
+    waitIdle();
+    QCOMPARE(m_engine->records().size(), 1);
+    QCOMPARE(m_engine->records().value(0).value("key_sha256").toString(),
+             StandInEngine::sha256(QStringLiteral("sk-ant-slow-0123456789")));
+    QCOMPARE(m_chat->messages().last().role, Role::challenge);
 }
 
 QTEST_GUILESS_MAIN(TestChatModel)

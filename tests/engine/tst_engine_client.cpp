@@ -24,6 +24,16 @@ bool processGone(qint64 pid) {
     return close > 0 && line.mid(close + 2, 1) == "Z";
 }
 
+bool resetPeak() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+qint64 pidIn(const StandInEngine& engine, const char* name) {
+    QFile file(engine.root() + QLatin1Char('/') + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+}
+
 } // namespace
 
 class TestEngineClient : public QObject {
@@ -43,7 +53,10 @@ private slots:
     void parse();
     void timeoutStopsChildAndGrandchild_data();
     void timeoutStopsChildAndGrandchild();
+    void grandchildHoldingPipeDoesNotDelayAnswer_data();
     void grandchildHoldingPipeDoesNotDelayAnswer();
+    void runawayOutputIsBounded_data();
+    void runawayOutputIsBounded();
     void childThatCannotStart();
     void requestThatIsNotJson();
     void runExtraEnvironmentReplacesDefault();
@@ -52,6 +65,10 @@ private slots:
     void challengeWithoutKey();
     void keyIsMaskedInEveryText_data();
     void keyIsMaskedInEveryText();
+    void piecesOfTheKeyAreMasked_data();
+    void piecesOfTheKeyAreMasked();
+    void maskedRuns_data();
+    void maskedRuns();
     void incompleteChallenge();
     void baseVersion_data();
     void baseVersion();
@@ -369,24 +386,73 @@ void TestEngineClient::timeoutStopsChildAndGrandchild() {
     QCOMPARE(challenge.error(), EngineError::timeout(1));
 }
 
+void TestEngineClient::grandchildHoldingPipeDoesNotDelayAnswer_data() {
+    QTest::addColumn<QByteArray>("control");
+    QTest::newRow("started after the answer") << QByteArray(R"({"behaviour": "linger"})");
+    QTest::newRow("started before the answer") << QByteArray(R"({"grandchild": true})");
+}
+
 void TestEngineClient::grandchildHoldingPipeDoesNotDelayAnswer() {
+    QFETCH(QByteArray, control);
     StandInEngine engine;
-    engine.control({{"behaviour", "linger"}});
+    engine.control(QJsonDocument::fromJson(control).object());
     QElapsedTimer clock;
     clock.start();
     const EngineResult<EngineReply> reply =
         engine.client(20).ask(QStringLiteral("q"), QStringLiteral("kordane"));
     const qint64 elapsed = clock.elapsed();
 
-    QFile pidFile(engine.root() + QStringLiteral("/grandchild.pid"));
-    QVERIFY(pidFile.open(QIODevice::ReadOnly));
-    const qint64 grandchild = pidFile.readAll().toLongLong();
+    const qint64 grandchild = pidIn(engine, "grandchild.pid");
     QVERIFY(grandchild > 0);
-    ::kill(pid_t(grandchild), SIGKILL);
+    auto cleanup = qScopeGuard([grandchild] { ::kill(pid_t(grandchild), SIGKILL); });
 
     QVERIFY2(reply.ok(), qPrintable(reply.error().description()));
     QCOMPARE(reply->disposition, QStringLiteral("grounded"));
     QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+    // It ignores SIGTERM, but the call ended the child's whole group.
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(grandchild), 2000);
+}
+
+void TestEngineClient::runawayOutputIsBounded_data() {
+    QTest::addColumn<QString>("stream");
+    QTest::addColumn<int>("limit");
+    // Standard output past its bound ends the call long before its limit.
+    QTest::newRow("standard output") << QStringLiteral("stdout") << 60;
+    // Standard error is kept as a tail; the limit ends the call.
+    QTest::newRow("standard error") << QStringLiteral("stderr") << 2;
+}
+
+void TestEngineClient::runawayOutputIsBounded() {
+    QFETCH(QString, stream);
+    QFETCH(int, limit);
+    StandInEngine engine;
+    engine.control({{"behaviour", "flood"}, {"flood_stream", stream}});
+    const EngineClient client = engine.client(limit);
+    const qint64 before = TestSupport::memoryKb(0, "VmRSS:");
+    QVERIFY(before > 0);
+    if (!resetPeak())
+        QSKIP("the peak of resident memory cannot be reset here");
+
+    QElapsedTimer clock;
+    clock.start();
+    const EngineResult<EngineReply> reply = client.ask(QStringLiteral("q"), QStringLiteral("kordane"));
+    const qint64 elapsed = clock.elapsed();
+    const qint64 peak = TestSupport::memoryKb(0, "VmHWM:");
+    qInfo("%s: %lld ms, peak %lld kB above the start", qPrintable(stream), elapsed, peak - before);
+
+    QVERIFY(!reply.ok());
+    if (stream == QLatin1String("stdout")) {
+        // A reply that is not valid, with the signal that ended the child as its code.
+        QCOMPARE(reply.error().description(),
+                 QStringLiteral("Silnik zakończył się kodem %1 bez poprawnej odpowiedzi.").arg(SIGTERM));
+        QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
+    } else {
+        QCOMPARE(reply.error(), EngineError::timeout(limit));
+    }
+    QVERIFY2(peak - before < 100 * 1024,
+             qPrintable(QStringLiteral("%1 kB above the start").arg(peak - before)));
+    const qint64 child = engine.records().value(0).value("pid").toInteger();
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(child), 2000);
 }
 
 void TestEngineClient::childThatCannotStart() {
@@ -517,6 +583,72 @@ void TestEngineClient::keyIsMaskedInEveryText() {
     const QString text = result.error().description();
     QVERIFY2(!text.contains(key.right(12)) && !text.contains(key.left(12)), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("•••")), qPrintable(text));
+}
+
+void TestEngineClient::piecesOfTheKeyAreMasked_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("masked");
+    for (const char* where : {"stderr", "error"}) {
+        const QByteArray w(where);
+        QTest::newRow(w + ", prefix of 8") << QString::fromLatin1(where) << 0 << 8 << true;
+        QTest::newRow(w + ", prefix of 20") << QString::fromLatin1(where) << 0 << 20 << true;
+        QTest::newRow(w + ", 11 from the middle") << QString::fromLatin1(where) << 17 << 11 << true;
+        QTest::newRow(w + ", suffix of 9") << QString::fromLatin1(where) << 40 << 9 << true;
+        QTest::newRow(w + ", 7 only") << QString::fromLatin1(where) << 20 << 7 << false;
+    }
+}
+
+void TestEngineClient::piecesOfTheKeyAreMasked() {
+    QFETCH(QString, where);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(bool, masked);
+    const QString key = QStringLiteral("sk-ant-secret-ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    const QString piece = key.mid(start, length);
+    StandInEngine engine;
+    if (where == QLatin1String("stderr"))
+        engine.control({{"behaviour", "stdout"},
+                        {"stdout", "x"},
+                        {"exit", 1},
+                        {"stderr_with_key", true},
+                        {"key_piece", QJsonArray{start, length}}});
+    else
+        engine.control({{"error_with_key", true}, {"key_piece", QJsonArray{start, length}}});
+    const EngineResult<ChallengeResult> result = engine.client().challenge({}, key);
+    QVERIFY(!result.ok());
+    const QString text = result.error().description();
+    QCOMPARE(text.contains(piece), !masked);
+    QCOMPARE(text.contains(QStringLiteral("•••")), masked);
+}
+
+void TestEngineClient::maskedRuns_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    const QString key = QStringLiteral("abcdefghijklmnop");
+    QTest::newRow("whole key") << "k=abcdefghijklmnop." << key << "k=•••.";
+    QTest::newRow("two pieces apart") << "abcdefgh i ijklmnop" << key << "••• i •••";
+    QTest::newRow("two pieces touching") << "ijklmnopabcdefgh" << key << "•••";
+    QTest::newRow("repeated piece") << "abcdefghij abcdefghij" << key << "••• •••";
+    QTest::newRow("seven is shown") << "abcdefg hijklmn" << key << "abcdefg hijklmn";
+    QTest::newRow("case matters") << "ABCDEFGHIJ" << key << "ABCDEFGHIJ";
+    QTest::newRow("short key, whole only") << "abc ab abc"
+                                           << "abc"
+                                           << "••• ab •••";
+    QTest::newRow("no key") << "abcdefghij"
+                            << ""
+                            << "abcdefghij";
+    QTest::newRow("pieces at both ends") << "efghijkl-x-cdefghij" << key << "•••-x-•••";
+    QTest::newRow("not one piece of the key") << "mnopabcd" << key << "mnopabcd";
+}
+
+void TestEngineClient::maskedRuns() {
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QCOMPARE(EngineClient::masked(text, key), expected);
 }
 
 void TestEngineClient::incompleteChallenge() {

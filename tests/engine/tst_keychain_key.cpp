@@ -1,3 +1,4 @@
+#include "KeyWait.h"
 #include "TestSupport.h"
 #include "engine/ChallengeStore.h"
 #include "engine/KeychainKey.h"
@@ -22,51 +23,51 @@ private slots:
     void itemNames() {
         QCOMPARE(KeychainKey::service(), QStringLiteral("local.zentravik.orvolane"));
         QCOMPARE(KeychainKey::account, QStringLiteral("anthropic-api-key"));
-        QVERIFY(KeychainKey::save(QStringLiteral("k")));
-        QCOMPARE(m_keys->read("local.zentravik.orvolane", "anthropic-api-key").secret, QByteArray("k"));
+        QVERIFY(KeyWait::save(QStringLiteral("k")));
+        QCOMPARE(m_keys->stored("local.zentravik.orvolane", "anthropic-api-key"), QByteArray("k"));
     }
 
     void deleteOnEmptyAndSaveTwice() {
-        QVERIFY(KeychainKey::remove());
-        QVERIFY(!KeychainKey::exists());
-        QVERIFY(!KeychainKey::load());
-        QVERIFY(KeychainKey::save(QStringLiteral(" first ")));
-        QVERIFY(KeychainKey::save(QStringLiteral("second")));
+        QVERIFY(KeyWait::remove());
+        QVERIFY(!KeyWait::exists());
+        QVERIFY(!KeyWait::load());
+        QVERIFY(KeyWait::save(QStringLiteral(" first ")));
+        QVERIFY(KeyWait::save(QStringLiteral("second")));
         QCOMPARE(m_keys->count(), 1);
-        QCOMPARE(KeychainKey::load(), std::optional<QString>("second"));
-        QVERIFY(KeychainKey::remove());
+        QCOMPARE(KeyWait::load(), std::optional<QString>("second"));
+        QVERIFY(KeyWait::remove());
         QCOMPARE(m_keys->count(), 0);
     }
 
     void blanksAreKeptHere() {
-        QVERIFY(KeychainKey::save(QStringLiteral(" key\n")));
-        QCOMPARE(KeychainKey::load(), std::optional<QString>(" key\n"));
+        QVERIFY(KeyWait::save(QStringLiteral(" key\n")));
+        QCOMPARE(KeyWait::load(), std::optional<QString>(" key\n"));
     }
 
     void serviceIsolatesItems() {
-        QVERIFY(KeychainKey::save(QStringLiteral("main")));
+        QVERIFY(KeyWait::save(QStringLiteral("main")));
         KeychainKey::setService(KeychainKey::defaultService + QStringLiteral(".selftest"));
-        QVERIFY(!KeychainKey::exists());
-        QVERIFY(KeychainKey::save(QStringLiteral("test")));
-        QVERIFY(KeychainKey::remove());
+        QVERIFY(!KeyWait::exists());
+        QVERIFY(KeyWait::save(QStringLiteral("test")));
+        QVERIFY(KeyWait::remove());
         KeychainKey::setService(KeychainKey::defaultService);
-        QCOMPARE(KeychainKey::load(), std::optional<QString>("main"));
+        QCOMPARE(KeyWait::load(), std::optional<QString>("main"));
     }
 
     void notUtf8ReadsAsNone() {
         m_keys->plant(KeychainKey::service(), KeychainKey::account, QByteArray("\xff\xfe\x80", 3));
-        QVERIFY(!KeychainKey::exists());
-        QVERIFY(KeychainKey::save(QStringLiteral("fresh")));
-        QCOMPARE(KeychainKey::load(), std::optional<QString>("fresh"));
+        QVERIFY(!KeyWait::exists());
+        QVERIFY(KeyWait::save(QStringLiteral("fresh")));
+        QCOMPARE(KeyWait::load(), std::optional<QString>("fresh"));
     }
 
     void refusedKeyringKeepsOldKeyAndReportsFailure() {
-        QVERIFY(KeychainKey::save(QStringLiteral("old")));
+        QVERIFY(KeyWait::save(QStringLiteral("old")));
         m_keys->setRefusing(true);
-        QVERIFY(!KeychainKey::save(QStringLiteral("new")));
-        QVERIFY(!KeychainKey::remove());
+        QVERIFY(!KeyWait::save(QStringLiteral("new")));
+        QVERIFY(!KeyWait::remove());
         m_keys->setRefusing(false);
-        QCOMPARE(KeychainKey::load(), std::optional<QString>("old"));
+        QCOMPARE(KeyWait::load(), std::optional<QString>("old"));
     }
 
     void storeKeyOperations_data() {
@@ -86,28 +87,56 @@ private slots:
         Defaults defaults(dir.filePath("d"));
         ChallengeStore store(defaults);
         QVERIFY(!store.hasKey());
-        QCOMPARE(store.saveKey(typed), saved);
-        QCOMPARE(KeychainKey::load().value_or("-"), stored);
+        QCOMPARE(KeyWait::saveKey(store, typed), saved);
+        QCOMPARE(KeyWait::load().value_or("-"), stored);
         QCOMPARE(store.hasKey(), saved);
-        QVERIFY(store.deleteKey());
+        QVERIFY(KeyWait::deleteKey(store));
         QVERIFY(!store.hasKey());
     }
 
     void storeReportsRefusals() {
         QTemporaryDir dir;
         Defaults defaults(dir.filePath("d"));
-        QVERIFY(KeychainKey::save(QStringLiteral("old")));
+        QVERIFY(KeyWait::save(QStringLiteral("old")));
         ChallengeStore store(defaults);
-        QVERIFY(store.hasKey());
+        QTRY_VERIFY(store.hasKey());
         m_keys->setRefusing(true);
-        QVERIFY(!store.saveKey(QStringLiteral("new")));
-        QVERIFY(!store.deleteKey());
+        QVERIFY(!KeyWait::saveKey(store, QStringLiteral("new")));
+        QVERIFY(!KeyWait::deleteKey(store));
         // The keyring answers nothing while it refuses, so the key cannot be shown as there.
         QVERIFY(!store.hasKey());
         m_keys->setRefusing(false);
-        QVERIFY(KeychainKey::exists());
-        QVERIFY(store.deleteKey());
-        QVERIFY(!KeychainKey::exists());
+        QVERIFY(KeyWait::exists());
+        QVERIFY(KeyWait::deleteKey(store));
+        QVERIFY(!KeyWait::exists());
+    }
+
+    // Answers come from the event loop, never inside the call, and never to
+    // a context that has gone.
+    void answersComeLater() {
+        QObject context;
+        bool answered = false;
+        KeychainKey::save(QStringLiteral("k"), &context, [&answered](bool) { answered = true; });
+        QVERIFY(!answered);
+        QTRY_VERIFY(answered);
+        auto gone = std::make_unique<QObject>();
+        answered = false;
+        KeychainKey::load(gone.get(), [&answered](const std::optional<QString>&) { answered = true; });
+        gone.reset();
+        QTest::qWait(20);
+        QVERIFY(!answered);
+        QCOMPARE(m_keys->pending(), 0);
+    }
+
+    void theStoreReadsTheKeyLater() {
+        m_keys->plant(KeychainKey::service(), KeychainKey::account, "sk-ant-1");
+        m_keys->setDelay(std::chrono::milliseconds(200));
+        QTemporaryDir dir;
+        Defaults defaults(dir.filePath("d"));
+        ChallengeStore store(defaults);
+        QVERIFY(!store.hasKey());
+        QCOMPARE(m_keys->pending(), 1);
+        QTRY_VERIFY(store.hasKey());
     }
 
 private:

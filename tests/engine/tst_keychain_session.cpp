@@ -1,3 +1,4 @@
+#include "KeyWait.h"
 #include "TestSupport.h"
 #include "engine/KeychainKey.h"
 #include "platform/KeyStore.h"
@@ -20,39 +21,39 @@ private slots:
     }
     void cleanupTestCase() {
         KeychainKey::setService(m_other);
-        KeychainKey::remove();
+        KeyWait::remove();
         KeychainKey::setService(m_service);
-        KeychainKey::remove();
+        KeyWait::remove();
         KeychainKey::setService(KeychainKey::defaultService);
         KeychainKey::setStore(nullptr);
     }
 
     void deleteOnEmpty() {
-        QVERIFY(KeychainKey::remove());
-        QVERIFY(!KeychainKey::exists());
-        QVERIFY(!KeychainKey::load());
+        QVERIFY(KeyWait::remove());
+        QVERIFY(!KeyWait::exists());
+        QVERIFY(!KeyWait::load());
     }
 
     void saveTwiceKeepsOneItem() {
-        QVERIFY(KeychainKey::save(QStringLiteral("sk-ant-first")));
-        QVERIFY(KeychainKey::save(QStringLiteral(" sk-ant-second ")));
-        QCOMPARE(KeychainKey::load(), std::optional<QString>(" sk-ant-second "));
+        QVERIFY(KeyWait::save(QStringLiteral("sk-ant-first")));
+        QVERIFY(KeyWait::save(QStringLiteral(" sk-ant-second ")));
+        QCOMPARE(KeyWait::load(), std::optional<QString>(" sk-ant-second "));
         QCOMPARE(itemsOf(m_service), 1);
     }
 
     void changedServiceIsolatesItems() {
         KeychainKey::setService(m_other);
-        QVERIFY(!KeychainKey::exists());
-        QVERIFY(KeychainKey::save(QStringLiteral("sk-ant-other")));
+        QVERIFY(!KeyWait::exists());
+        QVERIFY(KeyWait::save(QStringLiteral("sk-ant-other")));
         KeychainKey::setService(m_service);
-        QCOMPARE(KeychainKey::load(), std::optional<QString>(" sk-ant-second "));
+        QCOMPARE(KeyWait::load(), std::optional<QString>(" sk-ant-second "));
         KeychainKey::setService(m_other);
-        QCOMPARE(KeychainKey::load(), std::optional<QString>("sk-ant-other"));
-        QVERIFY(KeychainKey::remove());
-        QVERIFY(!KeychainKey::exists());
+        QCOMPARE(KeyWait::load(), std::optional<QString>("sk-ant-other"));
+        QVERIFY(KeyWait::remove());
+        QVERIFY(!KeyWait::exists());
         KeychainKey::setService(m_service);
-        QVERIFY(KeychainKey::exists());
-        QVERIFY(KeychainKey::remove());
+        QVERIFY(KeyWait::exists());
+        QVERIFY(KeyWait::remove());
         QCOMPARE(itemsOf(m_service), 0);
     }
 

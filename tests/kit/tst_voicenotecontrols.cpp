@@ -84,7 +84,7 @@ private slots:
 
     void states_data() {
         const QString refusal =
-            QStringLiteral("Brak dostępu do mikrofonu — włącz w Ustawieniach systemowych › Prywatność.");
+            QStringLiteral("Brak dostępu do mikrofonu — sprawdź ustawienia dźwięku systemu.");
         QTest::addColumn<QString>("state");
         QTest::addColumn<bool>("allowRecord");
         QTest::addColumn<QString>("expected");

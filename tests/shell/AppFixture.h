@@ -22,12 +22,15 @@
 #include <QTest>
 #include <memory>
 
-// A status item that only keeps its menu.
+// A status item that only keeps its menu and the notices it was asked to show.
 class FakeStatusItem : public StatusItem {
 public:
     void setMenu(QMenu* menu) override { m_menu = menu; }
     QMenu* menu() const override { return m_menu; }
     bool isShown() const override { return true; }
+    void showMessage(const QString& text) override { messages << text; }
+
+    QStringList messages;
 
 private:
     QMenu* m_menu = nullptr;
@@ -63,7 +66,8 @@ struct AppFixture {
         env.clock = &clock;
         env.defaults = defaults.get();
         env.motion = &motion;
-        env.statusItem = [] { return std::make_unique<FakeStatusItem>(); };
+        if (!realTray)
+            env.statusItem = [] { return std::make_unique<FakeStatusItem>(); };
         env.bubbleMonitor = [](std::function<void()>) { return nullptr; };
         env.trace = [this](const QString& step) { steps << step; };
         app = std::make_unique<AppDelegate>(env);
@@ -95,4 +99,6 @@ struct AppFixture {
     QStringList arguments;
     // The environment the application reads; empty unless a test fills it.
     QProcessEnvironment variables;
+    // The desktop's own tray icon in place of the fake (session tests).
+    bool realTray = false;
 };

@@ -3,7 +3,11 @@
 #include "companion/MascotState.h"
 #include "engine/ChallengeStore.h"
 #include "engine/ChatModel.h"
+#include "engine/KeychainKey.h"
 #include "platform/FloatingPanel.h"
+#include "platform/KeyStore.h"
+#include "writing/WritingLog.h"
+#include "writing/WritingModel.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -52,6 +56,23 @@ private slots:
         QVERIFY(f.app->mainMenuBar() && !f.app->mainMenuBar()->parent());
     }
 
+    // A keyring that takes 2 s to answer: the companion is there before it
+    // has answered, and the store learns of the key when it does.
+    void launchDoesNotWaitForTheKeyring() {
+        MemoryKeyStore keys;
+        keys.setDelay(std::chrono::seconds(2));
+        keys.plant(KeychainKey::defaultService, KeychainKey::account, "sk-ant-late");
+        KeychainKey::setStore(&keys);
+        auto restore = qScopeGuard([] { KeychainKey::setStore(nullptr); });
+        AppFixture f;
+        f.launch();
+        QVERIFY(f.app->book()->panel()->isVisible());
+        QVERIFY(keys.pending() > 0);
+        QVERIFY(!f.app->challengeStore().hasKey());
+        QTRY_VERIFY_WITH_TIMEOUT(f.app->challengeStore().hasKey(), 10000);
+        QCOMPARE(keys.pending(), 0);
+    }
+
     // Orphaned reading sessions go only when the wins came from their own file.
     void orphanCleanupNeedsARealWinsLog_data() {
         QTest::addColumn<QString>("wins");
@@ -92,6 +113,10 @@ private slots:
     void removingAWinRemovesItsSessions() {
         AppFixture f;
         AppDelegate& app = f.launch();
+        WritingSession kept, linked;
+        kept.date = linked.date = f.clock.now();
+        app.writingLog().add(kept);
+        app.writingLog().add(linked);
         DoneEntry e;
         e.task = QStringLiteral("Czytanie: Lalka");
         e.readingId = QUuid::createUuid();
@@ -100,7 +125,13 @@ private slots:
         app.doneLog().remove(e.id);
         QCOMPARE(app.readingLog().removedSessions, QVector<QUuid>{*e.readingId});
         QCOMPARE(app.meditationLog().removed, QVector<QUuid>{*e.meditationId});
-        QVERIFY(app.writingLog().removed.isEmpty());
+        QCOMPARE(app.writingLog().sessions().size(), 2);
+        DoneEntry w;
+        w.task = QStringLiteral("Pisanie: Esej");
+        w.writingId = linked.id;
+        app.doneLog().add(w);
+        app.doneLog().remove(w.id);
+        QCOMPARE(app.writingLog().sessions(), QVector<WritingSession>{kept});
     }
 
     void alwaysOnTopSetsTheCompanionLevel_data() {
@@ -214,9 +245,13 @@ private slots:
         QFETCH(QString, text);
         AppFixture f;
         AppDelegate& app = f.launch();
-        app.writing().phase = phase;
-        app.writing().noBackspace = noBackspace;
-        app.writing().place = place;
+        WritingModel& writing = app.writing();
+        writing.setNoBackspace(noBackspace);
+        writing.setPlace(place == QLatin1String("app") ? WritingPlace::app : WritingPlace::paper);
+        if (phase != QLatin1String("setup"))
+            writing.start();
+        if (phase == QLatin1String("paperCount"))
+            writing.setPhase(WritingModel::Phase::paperCount);
 
         // Through the real monitor, as a key reaches a window.
         QLineEdit edit;
@@ -358,9 +393,35 @@ private slots:
         QVERIFY(window && window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("ORVOLANE — rozmowa"));
         QCOMPARE(window->minimumSize(), QSize(380, 420));
-        window->move(window->pos() + QPoint(-50, -30));
-        QCoreApplication::processEvents();
-        QVERIFY(f.defaults->data(QStringLiteral("DevaChat")).has_value());
+        int writes = 0;
+        connect(f.defaults.get(), &Defaults::changed,
+                [&writes](const QString& key) { writes += key == QStringLiteral("DevaChat"); });
+        // Two seconds of dragging and resizing, an event every 20 ms: one
+        // write, once the frame has stayed still.
+        for (int step = 1; step <= 100; ++step) {
+            window->move(window->pos() + QPoint(-1, step % 2));
+            if (step % 10 == 0)
+                window->resize(window->size() + QSize(2, 1));
+            f.clock.advance(0.02);
+        }
+        QCOMPARE(writes, 0);
+        f.clock.advance(0.6);
+        QCOMPARE(writes, 1);
+        QWidget restored;
+        QVERIFY(restored.restoreGeometry(*f.defaults->data(QStringLiteral("DevaChat"))));
+        QCOMPARE(restored.size(), window->size());
+        f.clock.advance(5);
+        QCOMPARE(writes, 1);
+
+        // A move not yet settled is written when the window closes or the
+        // application quits.
+        window->move(window->pos() + QPoint(5, 5));
+        window->hide();
+        QCOMPARE(writes, 2);
+        app.openChat();
+        window->move(window->pos() + QPoint(5, 5));
+        QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+        QCOMPARE(writes, 3);
     }
 };
 

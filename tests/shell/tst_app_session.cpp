@@ -1,4 +1,4 @@
-#include "SessionDesktop.h"
+#include "Desktop.h"
 #include "TestSupport.h"
 #include "platform/Defaults.h"
 
@@ -11,7 +11,25 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace SessionDesktop;
+using namespace Desktop;
+
+namespace {
+
+int mappedOfSize(QSize size) {
+    return int(Desktop::mappedWindowsOfSize(size).size());
+}
+
+// The window manager unmaps a window for a moment while it frames it, so a
+// count may be right and then briefly wrong: one sighting is enough.
+bool seenOnce(const std::function<bool()>& check, int ms) {
+    return QTest::qWaitFor(check, ms);
+}
+
+void shot(const QString& name) {
+    keep(screenshot(), name);
+}
+
+} // namespace
 
 class TestAppSession : public QObject {
     Q_OBJECT
@@ -23,14 +41,29 @@ private slots:
     }
 
     void theApplicationOnADesktop() {
-        Orvo running({QStringLiteral("ORVO_TRACE_FIRST_FRAME=1")});
-        QProcess& orvo = running.process();
+        QProcess orvo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
+        env.insert(QStringLiteral("ORVO_TRACE_FIRST_FRAME"), QStringLiteral("1"));
+        orvo.setProcessEnvironment(env);
+        orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
         QVERIFY(orvo.waitForStarted());
+        auto cleanup = qScopeGuard([&orvo] {
+            if (orvo.state() != QProcess::NotRunning) {
+                orvo.kill();
+                orvo.waitForFinished();
+            }
+        });
 
-        // The companion walks in to its default spot.
-        const QPoint home = companionHome();
-        const QString book = companionAtHome();
-        QVERIFY(!book.isEmpty());
+        // The companion walks in to its default spot, 40 points from the
+        // bottom right corner of the visible frame.
+        const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint home(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238);
+        // One sighting: a second search may miss the window while it is being framed.
+        QStringList books;
+        QTRY_COMPARE_WITH_TIMEOUT((books = windowsNamed(QStringLiteral("Książeczka ORVO"))).size(), 1, 15000);
+        const QString book = books.first();
+        QTRY_COMPARE_WITH_TIMEOUT(geometry(book), QRect(home, QSize(182, 238)), 10000);
         shot(QStringLiteral("session-companion"));
 
         // The tray icon sits in the tray, and its menu opens.
@@ -58,14 +91,14 @@ private slots:
         // One click shows the bubble of deva conditions beside it.
         const QPoint centre = home + QPoint(91, 130);
         xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
-        QVERIFY(seenOnce([] { return mappedWindowsOfSize(QSize(376, 370)) == 1; }, 5000));
+        QVERIFY(seenOnce([] { return mappedOfSize(QSize(376, 370)) == 1; }, 5000));
         QTest::qWait(400);
         shot(QStringLiteral("session-bubble"));
 
         // A real double click opens the deva wave on the What's up panel.
         xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y() + 10), "click",
                  "--repeat", "2", "--delay", "80", "1"});
-        QVERIFY(seenOnce([] { return mappedWindowsOfSize(QSize(540, 720)) == 1; }, 10000));
+        QVERIFY(seenOnce([] { return mappedOfSize(QSize(540, 720)) == 1; }, 10000));
         QTest::qWait(800);
         shot(QStringLiteral("session-whatsup"));
 

@@ -1,6 +1,6 @@
 #include "../engine/StandInEngine.h"
 #include "AppFixture.h"
-#include "SessionDesktop.h"
+#include "Desktop.h"
 #include "engine/EngineTask.h"
 #include "guidance/InspirationView.h"
 #include "guidance/MotivationLibrary.h"
@@ -13,9 +13,39 @@
 #include <QScreen>
 #include <QtTest>
 
-using namespace SessionDesktop;
+using namespace Desktop;
 
 namespace {
+
+void click(const QPoint& at, int times = 1) {
+    QStringList args{"mousemove", QString::number(at.x()), QString::number(at.y()), "click"};
+    if (times > 1)
+        args << "--repeat" << QString::number(times) << "--delay"
+             << "80";
+    xdotool(args << "1");
+}
+
+void shot(const QString& name) {
+    keep(screenshot(), name);
+}
+
+int mappedOfSize(QSize size) {
+    return int(mappedWindowsOfSize(size).size());
+}
+
+// The companion's window once it stands at its default spot, 40 points from
+// the bottom right corner of the visible frame; empty when it never does.
+QString companionAt(const QPoint& home) {
+    QString book;
+    const bool there = QTest::qWaitFor(
+        [&] {
+            const QStringList found = windowsNamed(QStringLiteral("Książeczka ORVO"));
+            book = found.size() == 1 ? found.first() : QString();
+            return !book.isEmpty() && geometry(book) == QRect(home, QSize(182, 238));
+        },
+        25000);
+    return there ? book : QString();
+}
 
 // Where a child of a screen laid out at the wave panel's size stands in it.
 QPoint centreIn(const QWidget* screen, const QWidget* child) {
@@ -70,20 +100,31 @@ private slots:
         for (const PillButton* dot : pager.dots())
             dots << centreIn(&pager, dot);
 
-        Orvo running({QStringLiteral("ORVO_NO_ENTRANCE=1")});
-        QProcess& orvo = running.process();
+        QProcess orvo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
+        env.insert(QStringLiteral("ORVO_NO_ENTRANCE"), QStringLiteral("1"));
+        orvo.setProcessEnvironment(env);
+        orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
         QVERIFY(orvo.waitForStarted());
-        const QPoint home = companionHome();
-        QVERIFY(!companionAtHome().isEmpty());
+        const auto stop = qScopeGuard([&orvo] {
+            if (orvo.state() != QProcess::NotRunning) {
+                orvo.kill();
+                orvo.waitForFinished();
+            }
+        });
+        const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint home(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238);
+        QVERIFY(!companionAt(home).isEmpty());
         const QPoint companion = home + QPoint(91, 140);
 
         click(companion, 2);
-        QVERIFY(seenOnce([] { return mappedWindowsOfSize(QSize(540, 720)) == 1; }, 10000));
-        const QRect panel = geometry(mappedWindowIds(QSize(540, 720)).first());
+        QVERIFY(QTest::qWaitFor([] { return mappedOfSize(QSize(540, 720)) == 1; }, 10000));
+        const QRect panel = geometry(mappedWindowsOfSize(QSize(540, 720)).first());
         const QPoint at = panel.topLeft();
-        const auto pixel = [](const QPoint& p) { return screen().pixelColor(p); };
+        const auto pixel = [](const QPoint& p) { return screenshot().pixelColor(p); };
         const auto shownStory = [&]() {
-            const QImage now = screen();
+            const QImage now = screenshot();
             for (int i = 0; i < dots.size(); ++i)
                 if (gold(now.pixelColor(at + dots.at(i))))
                     return i;
@@ -106,7 +147,7 @@ private slots:
         shot(QStringLiteral("guidance-story-8"));
 
         click(at + centreIn(&pager, pager.findChild<QWidget*>(QStringLiteral("close"))));
-        QVERIFY(QTest::qWaitFor([] { return mappedWindowsOfSize(QSize(540, 720)) == 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return mappedOfSize(QSize(540, 720)) == 0; }, 5000));
         shot(QStringLiteral("guidance-closed"));
         click(companion, 2);
         QVERIFY(QTest::qWaitFor([&] { return shownStory() == 7; }, 5000));
@@ -117,7 +158,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return shownStory() == -1 && creamy(pixel(at + disc)); }, 5000));
         QTest::qWait(600);
         shot(QStringLiteral("guidance-back-whatsup"));
-        QCOMPARE(mappedWindowsOfSize(QSize(540, 720)), 1);
+        QCOMPARE(mappedOfSize(QSize(540, 720)), 1);
 
         orvo.terminate();
         QVERIFY(orvo.waitForFinished(15000));
