@@ -145,10 +145,12 @@ InspirationView::InspirationView(std::function<void()> back, std::function<void(
     auto* nav = new QHBoxLayout;
     nav->setSpacing(6);
     for (int i = 0; i < Inspiration::all().size(); ++i) {
+        // An 8-point dot in 3 points of padding, which takes the click too.
         PillButton::Look dot;
         dot.shape = PillButton::Shape::circle;
-        dot.frame = QSizeF(14, 14);
+        dot.frame = QSizeF(8, 8);
         auto* button = new PillButton(QString(), dot);
+        button->setFixedSize(14, 14);
         button->setObjectName(QStringLiteral("dot%1").arg(i));
         button->setAction([this, i] { go(i); });
         m_dots << button;
@@ -209,9 +211,7 @@ void InspirationView::refresh() {
     m_counter->setText(QStringLiteral("%1 / %2").arg(m_index + 1).arg(Inspiration::all().size()));
     for (int i = 0; i < m_dots.size(); ++i) {
         PillButton::Look look = m_dots.at(i)->look();
-        // The dot is 8 points across inside its 3-point padding, which takes the click too.
         look.fill = i == m_index ? Color::winGold() : Color::white(0.3);
-        look.frame = QSizeF(14, 14);
         m_dots.at(i)->setLook(look);
     }
 }

@@ -60,6 +60,8 @@ private slots:
         QCOMPARE(view.counter(), QStringLiteral("1 / 8"));
         QVERIFY(dotIsGold(view, 0));
         QVERIFY(!dotIsGold(view, 1));
+        QCOMPARE(view.dots().at(3)->size(), QSize(14, 14));
+        QCOMPARE(view.dots().at(3)->look().frame, QSizeF(8, 8));
 
         // Previous on the first goes round to the last; next on the last to the first.
         QTest::mouseClick(view.previousButton(), Qt::LeftButton);

@@ -29,17 +29,17 @@ void shot(const QString& name) {
     keep(screenshot(), name);
 }
 
-int mappedOfSize(QSize size) {
-    return int(mappedWindowsOfSize(size).size());
+int mappedOfSize(QSize size, qint64 pid) {
+    return int(mappedWindowsOfSize(size, pid).size());
 }
 
 // The companion's window once it stands at its default spot, 40 points from
 // the bottom right corner of the visible frame; empty when it never does.
-QString companionAt(const QPoint& home) {
+QString companionAt(const QPoint& home, qint64 pid) {
     QString book;
     const bool there = QTest::qWaitFor(
         [&] {
-            const QStringList found = windowsNamed(QStringLiteral("Książeczka ORVO"));
+            const QStringList found = windowsNamed(QStringLiteral("Książeczka ORVO"), pid);
             book = found.size() == 1 ? found.first() : QString();
             return !book.isEmpty() && geometry(book) == QRect(home, QSize(182, 238));
         },
@@ -115,12 +115,13 @@ private slots:
         });
         const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
         const QPoint home(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238);
-        QVERIFY(!companionAt(home).isEmpty());
+        const qint64 pid = orvo.processId();
+        QVERIFY(!companionAt(home, pid).isEmpty());
         const QPoint companion = home + QPoint(91, 140);
 
         click(companion, 2);
-        QVERIFY(QTest::qWaitFor([] { return mappedOfSize(QSize(540, 720)) == 1; }, 10000));
-        const QRect panel = geometry(mappedWindowsOfSize(QSize(540, 720)).first());
+        QVERIFY(QTest::qWaitFor([pid] { return mappedOfSize(QSize(540, 720), pid) == 1; }, 10000));
+        const QRect panel = geometry(mappedWindowsOfSize(QSize(540, 720), pid).first());
         const QPoint at = panel.topLeft();
         const auto pixel = [](const QPoint& p) { return screenshot().pixelColor(p); };
         const auto shownStory = [&]() {
@@ -147,7 +148,7 @@ private slots:
         shot(QStringLiteral("guidance-story-8"));
 
         click(at + centreIn(&pager, pager.findChild<QWidget*>(QStringLiteral("close"))));
-        QVERIFY(QTest::qWaitFor([] { return mappedOfSize(QSize(540, 720)) == 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([pid] { return mappedOfSize(QSize(540, 720), pid) == 0; }, 5000));
         shot(QStringLiteral("guidance-closed"));
         click(companion, 2);
         QVERIFY(QTest::qWaitFor([&] { return shownStory() == 7; }, 5000));
@@ -158,7 +159,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return shownStory() == -1 && creamy(pixel(at + disc)); }, 5000));
         QTest::qWait(600);
         shot(QStringLiteral("guidance-back-whatsup"));
-        QCOMPARE(mappedOfSize(QSize(540, 720)), 1);
+        QCOMPARE(mappedOfSize(QSize(540, 720), pid), 1);
 
         orvo.terminate();
         QVERIFY(orvo.waitForFinished(15000));
