@@ -68,7 +68,7 @@ quint32 premultiplied(const QColor& c, double opacity) {
            channel(c.blueF());
 }
 
-void fillPixels(quint32* p, int n, quint32 color) {
+[[gnu::always_inline]] inline void fillPixels(quint32* p, int n, quint32 color) {
 #ifdef __SSE2__
     const __m128i four = _mm_set1_epi32(int(color));
     int i = 0;
@@ -81,7 +81,7 @@ void fillPixels(quint32* p, int n, quint32 color) {
 #endif
 }
 
-void blendSolid(quint32* p, int n, quint32 color, int coverage, bool source) {
+[[gnu::always_inline]] inline void blendSolid(quint32* p, int n, quint32 color, int coverage, bool source) {
     if (source) {
         if (coverage == 255) {
             fillPixels(p, n, color);
@@ -135,9 +135,13 @@ void Coverage::addEdge(double x0, double y0, double x1, double y1) {
         return;
     if (std::max(y0, y1) <= 0 || std::min(y0, y1) >= m_h)
         return;
+    const double w = m_w;
+    if (x0 >= 0 && x0 <= w && x1 >= 0 && x1 <= w) {
+        addSegment(x0, y0, x1, y1);
+        return;
+    }
     // Pieces left or right of the box count only for the rows they span:
     // they become vertical edges on the box's side.
-    const double w = m_w;
     double cuts[2];
     int n = 0;
     if (x1 != x0) {
@@ -165,7 +169,7 @@ void Coverage::addEdge(double x0, double y0, double x1, double y1) {
 void Coverage::addSegment(double x0, double y0, double x1, double y1) {
     if (y0 == y1)
         return;
-    float dir = 1;
+    double dir = 1;
     if (y0 > y1) {
         std::swap(x0, x1);
         std::swap(y0, y1);
@@ -176,20 +180,46 @@ void Coverage::addSegment(double x0, double y0, double x1, double y1) {
         return;
     const double dxdy = (x1 - x0) / (y1 - y0);
     const double w = m_w;
-    double x = std::clamp(x0 + (ya - y0) * dxdy, 0.0, w);
+    const double xStart = std::clamp(x0 + (ya - y0) * dxdy, 0.0, w);
+    const double xEnd = std::clamp(x0 + (yb - y0) * dxdy, 0.0, w);
     const int r0 = int(ya);
     const int r1 = std::min(m_h, int(std::ceil(yb)));
     m_firstRow = std::min(m_firstRow, r0);
     m_lastRow = std::max(m_lastRow, r1 - 1);
-    for (int r = r0; r < r1; ++r) {
-        const double dy = std::min(r + 1.0, yb) - std::max(double(r), ya);
+    float* acc = m_acc.data() + qsizetype(r0) * m_stride;
+    quint64* touched = m_touched.data() + qsizetype(r0) * m_words;
+
+    // Within one column of pixels (upright edges, short pieces of curves):
+    // two cells a row, the row's share split at its mean x.
+    const int column = int(std::min(xStart, xEnd));
+    if (std::ceil(std::max(xStart, xEnd)) <= column + 1) {
+        const quint64 bitA = quint64(1) << (column & 63), bitB = quint64(1) << ((column + 1) & 63);
+        const int wordA = column >> 6, wordB = (column + 1) >> 6;
+        double x = xStart;
+        for (int r = r0; r < r1; ++r, acc += m_stride, touched += m_words) {
+            const double top = r == r0 ? ya : r;
+            const double dy = (r + 1 < yb ? r + 1.0 : yb) - top;
+            const double xnext = x + dxdy * dy;
+            const double d = dy * dir;
+            const double share = d * (0.5 * (x + xnext) - column);
+            acc[column] += float(d - share);
+            acc[column + 1] += float(share);
+            touched[wordA] |= bitA;
+            touched[wordB] |= bitB;
+            x = xnext;
+        }
+        return;
+    }
+
+    double x = xStart;
+    for (int r = r0; r < r1; ++r, acc += m_stride, touched += m_words) {
+        const double top = r == r0 ? ya : r;
+        const double dy = (r + 1 < yb ? r + 1.0 : yb) - top;
         const double xnext = std::clamp(x + dxdy * dy, 0.0, w);
         const double d = dy * dir;
         const double xa = std::min(x, xnext), xb = std::max(x, xnext);
         const int x0i = int(xa);
         const int x1i = int(std::ceil(xb));
-        float* acc = m_acc.data() + qsizetype(r) * m_stride;
-        quint64* touched = m_touched.data() + qsizetype(r) * m_words;
         if (x1i <= x0i + 1) {
             const double xmf = 0.5 * (x + xnext) - x0i;
             add(acc, touched, x0i, float(d - d * xmf));
@@ -356,40 +386,45 @@ void Coverage::addPath(const QPainterPath& path, const QTransform& toDevice) {
 }
 
 int Coverage::sweepRow(int r, bool evenOdd) {
-    m_runs.clear();
     float* acc = m_acc.data() + qsizetype(r) * m_stride;
     quint64* touched = m_touched.data() + qsizetype(r) * m_words;
+    if (int(m_runs.size()) < m_stride)
+        m_runs.resize(size_t(m_stride));
+    Run* runs = m_runs.data();
+    int count = 0;
     const int left = m_box.left();
     float sum = 0;
     // The touched cells in order; between two of them coverage stays the same.
     int x = -1;
     int coverage = 0;
-    const auto close = [&](int until) {
-        if (x < 0 || coverage == 0 || x >= m_w)
-            return;
-        const int end = std::min(until, m_w);
-        if (!m_runs.empty() && m_runs.back().x1 == x + left && m_runs.back().coverage == coverage)
-            m_runs.back().x1 = end + left;
-        else
-            m_runs.push_back({x + left, end + left, coverage});
-    };
     for (int w = 0; w < m_words; ++w) {
         quint64 bits = touched[w];
         if (!bits)
             continue;
         touched[w] = 0;
-        while (bits) {
+        do {
             const int next = w * 64 + std::countr_zero(bits);
             bits &= bits - 1;
-            close(next);
+            if (coverage != 0 && x < m_w) {
+                const int end = std::min(next, m_w) + left;
+                if (count > 0 && runs[count - 1].x1 == x + left && runs[count - 1].coverage == coverage)
+                    runs[count - 1].x1 = end;
+                else
+                    runs[count++] = {x + left, end, coverage};
+            }
             sum += acc[next];
             acc[next] = 0;
             x = next;
             coverage = toCoverage(sum, evenOdd);
-        }
+        } while (bits);
     }
-    close(m_w);
-    return int(m_runs.size());
+    if (coverage != 0 && x >= 0 && x < m_w) {
+        if (count > 0 && runs[count - 1].x1 == x + left && runs[count - 1].coverage == coverage)
+            runs[count - 1].x1 = m_w + left;
+        else
+            runs[count++] = {x + left, m_w + left, coverage};
+    }
+    return count;
 }
 
 void Mask::clear() {
