@@ -33,9 +33,10 @@ DoneLog::DoneLog(const QString& url, JsonStoreFile::Access access, QObject* pare
     }
     m_entries = std::move(*decoded);
     m_file.markLoaded();
-    // Ready the entries' texts once the program is up, so that even the first
-    // change is quick; until then a change prepares them itself.
-    QTimer::singleShot(0, this, [this] {
+    // Ready the entries' texts once the program is up (a second after its
+    // start), so that even the first change is quick; until then a change
+    // prepares them itself.
+    QTimer::singleShot(1000, this, [this] {
         for (const DoneEntry& e : std::as_const(m_entries))
             encodedEntry(e);
     });

@@ -40,7 +40,7 @@ inline int toCoverage(float acc, bool evenOdd) {
         if (a > 1.0f)
             a = 2.0f - a;
     }
-    return a >= 1.0f ? 255 : int(a * 255.0f + 0.5f);
+    return int(std::min(a, 1.0f) * 255.0f + 0.5f);
 }
 
 } // namespace
@@ -102,6 +102,33 @@ quint32 premultiplied(const QColor& c, double opacity) {
     const quint32 keep = 255 - alpha;
     for (int i = 0; i < n; ++i)
         p[i] = s + byteMul(p[i], keep);
+}
+
+// A row's runs in one colour; most are single edge pixels.
+void blendRuns(quint32* row, const Run* runs, int count, quint32 color, bool source) {
+    const quint32 alpha = color >> 24;
+    if (!source && color == 0)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const Run& r = runs[i];
+        quint32* p = row + r.x0;
+        const int n = r.x1 - r.x0;
+        if (n == 1 && r.coverage < 255) {
+            const quint32 c = quint32(r.coverage);
+            if (source) {
+                *p = interpolate255(color, c, *p, 255 - c);
+            } else {
+                const quint32 s = byteMul(color, c);
+                *p = s + byteMul(*p, 255 - (s >> 24));
+            }
+            continue;
+        }
+        if (r.coverage == 255 && (source || alpha == 255)) {
+            fillPixels(p, n, color);
+            continue;
+        }
+        blendSolid(p, n, color, r.coverage, source);
+    }
 }
 
 } // namespace
@@ -386,45 +413,44 @@ void Coverage::addPath(const QPainterPath& path, const QTransform& toDevice) {
 }
 
 int Coverage::sweepRow(int r, bool evenOdd) {
+    return evenOdd ? sweepRow<true>(r) : sweepRow<false>(r);
+}
+
+template <bool evenOdd> int Coverage::sweepRow(int r) {
     float* acc = m_acc.data() + qsizetype(r) * m_stride;
     quint64* touched = m_touched.data() + qsizetype(r) * m_words;
-    if (int(m_runs.size()) < m_stride)
-        m_runs.resize(size_t(m_stride));
-    Run* runs = m_runs.data();
-    int count = 0;
-    const int left = m_box.left();
+    if (int(m_runs.size()) < m_stride + 1)
+        m_runs.resize(size_t(m_stride + 1));
+    Run* const first = m_runs.data();
+    Run* out = first;
+    const int left = m_box.left(), width = m_w;
     float sum = 0;
-    // The touched cells in order; between two of them coverage stays the same.
-    int x = -1;
-    int coverage = 0;
+    // The touched cells in order: from each, coverage holds until the next.
+    // The run being built is [from, ...) at coverage; runs of equal coverage
+    // that touch are merged.
+    int from = 0, coverage = 0;
     for (int w = 0; w < m_words; ++w) {
         quint64 bits = touched[w];
         if (!bits)
             continue;
         touched[w] = 0;
         do {
-            const int next = w * 64 + std::countr_zero(bits);
+            const int x = w * 64 + std::countr_zero(bits);
             bits &= bits - 1;
-            if (coverage != 0 && x < m_w) {
-                const int end = std::min(next, m_w) + left;
-                if (count > 0 && runs[count - 1].x1 == x + left && runs[count - 1].coverage == coverage)
-                    runs[count - 1].x1 = end;
-                else
-                    runs[count++] = {x + left, end, coverage};
-            }
-            sum += acc[next];
-            acc[next] = 0;
-            x = next;
-            coverage = toCoverage(sum, evenOdd);
+            sum += acc[x];
+            acc[x] = 0;
+            const int next = toCoverage(sum, evenOdd);
+            if (next == coverage)
+                continue;
+            if (coverage != 0 && from < width)
+                *out++ = {from + left, std::min(x, width) + left, coverage};
+            from = x;
+            coverage = next;
         } while (bits);
     }
-    if (coverage != 0 && x >= 0 && x < m_w) {
-        if (count > 0 && runs[count - 1].x1 == x + left && runs[count - 1].coverage == coverage)
-            runs[count - 1].x1 = m_w + left;
-        else
-            runs[count++] = {x + left, m_w + left, coverage};
-    }
-    return count;
+    if (coverage != 0 && from < width)
+        *out++ = {from + left, width + left, coverage};
+    return int(out - first);
 }
 
 void Mask::clear() {
@@ -510,10 +536,15 @@ bool Paint::set(const QBrush& brush, const QTransform& brushToDevice, double opa
         return false;
     }
 
-    // Colours interpolated premultiplied over 1024 steps, as Qt's table.
+    // Colours interpolated premultiplied over 1024 steps, as Qt's table;
+    // built again only when the stops or the opacity change.
+    const QGradientStops stops = g->stops();
+    if (stops == m_tableStops && opacity == m_tableOpacity && !m_table.empty())
+        return true;
+    m_tableStops = stops;
+    m_tableOpacity = opacity;
     constexpr int size = 1024;
     m_table.resize(size);
-    const QGradientStops stops = g->stops();
     if (stops.isEmpty()) {
         std::fill(m_table.begin(), m_table.end(), 0u);
         return true;
@@ -533,7 +564,7 @@ bool Paint::set(const QBrush& brush, const QTransform& brushToDevice, double opa
         } else {
             const double a = stops[qsizetype(k)].first, b = stops[qsizetype(k + 1)].first;
             const double f = b > a ? (pos - a) / (b - a) : 1.0;
-            const quint32 w = quint32(std::lround(f * 255));
+            const quint32 w = quint32(f * 255 + 0.5);
             m_table[size_t(i)] = interpolate255(colors[k + 1], w, colors[k], 255 - w);
         }
     }
@@ -548,7 +579,9 @@ quint32 Paint::colorAt(double x, double y) const {
         const double len2 = QPointF::dotProduct(d, d);
         t = len2 > 0 ? QPointF::dotProduct(p - m_start, d) / len2 : 0;
     } else {
-        t = std::hypot(p.x() - m_start.x(), p.y() - m_start.y()) / m_radius;
+        t = std::sqrt((p.x() - m_start.x()) * (p.x() - m_start.x()) +
+                      (p.y() - m_start.y()) * (p.y() - m_start.y())) /
+            m_radius;
     }
     const int i = int(std::clamp(t, 0.0, 1.0) * (m_table.size() - 1) + 0.5);
     return m_table[size_t(i)];
@@ -558,8 +591,7 @@ void Paint::blend(const Target& target, int y, const Run* runs, int count) const
     uchar* line = target.bits + qsizetype(y - target.origin.y()) * target.stride;
     auto* row = reinterpret_cast<quint32*>(line) - target.origin.x();
     if (m_kind == Kind::solid) {
-        for (int i = 0; i < count; ++i)
-            blendSolid(row + runs[i].x0, runs[i].x1 - runs[i].x0, m_color, runs[i].coverage, m_source);
+        blendRuns(row, runs, count, m_color, m_source);
         return;
     }
     // Position along the gradient is affine in the device pixel.
@@ -570,9 +602,7 @@ void Paint::blend(const Target& target, int y, const Run* runs, int count) const
         return std::abs(QPointF::dotProduct(ox, d)) < 1e-12;
     }();
     if (rowConstant) {
-        const quint32 c = colorAt(0, y);
-        for (int i = 0; i < count; ++i)
-            blendSolid(row + runs[i].x0, runs[i].x1 - runs[i].x0, c, runs[i].coverage, m_source);
+        blendRuns(row, runs, count, colorAt(0, y), m_source);
         return;
     }
     const double last = double(m_table.size() - 1);
@@ -584,7 +614,9 @@ void Paint::blend(const Target& target, int y, const Run* runs, int count) const
                 const QPointF d = m_end - m_start;
                 t = QPointF::dotProduct(p - m_start, d) / QPointF::dotProduct(d, d);
             } else {
-                t = std::hypot(p.x() - m_start.x(), p.y() - m_start.y()) / m_radius;
+                t = std::sqrt((p.x() - m_start.x()) * (p.x() - m_start.x()) +
+                              (p.y() - m_start.y()) * (p.y() - m_start.y())) /
+                    m_radius;
             }
             const quint32 c = m_table[size_t(std::clamp(t, 0.0, 1.0) * last + 0.5)];
             blendSolid(row + x, 1, c, runs[i].coverage, m_source);
