@@ -38,6 +38,10 @@ int runMode(const CommandLine& line, CommandLine::Choice choice) {
         return RenderModes::renderStrip(path, CommandLine::stripTimes());
     case CommandMode::RenderCompanions:
         return RenderModes::renderCompanions(path);
+    case CommandMode::RenderWhatsUp:
+        return RenderModes::renderWhatsUp(path);
+    case CommandMode::RenderInspiration:
+        return RenderModes::renderInspiration(path);
     case CommandMode::RenderReading:
         // The reading session may have played the user's music: end without
         // the sound system's racy teardown.

@@ -127,10 +127,10 @@ void AppDelegate::showWhatsUp() {
 }
 
 bool AppDelegate::canRoute(DevaOption option) {
-    // Waits for the meditation, inspiration and solo subsystems: their options
-    // leave the panel as it is.
+    // Waits for the meditation and solo subsystems: their options leave the
+    // panel as it is.
     return option == DevaOption::rest || option == DevaOption::writing || option == DevaOption::timer ||
-           option == DevaOption::reading;
+           option == DevaOption::boost || option == DevaOption::reading;
 }
 
 void AppDelegate::startDevaChat(DevaOption option) {
@@ -147,6 +147,10 @@ void AppDelegate::startDevaChat(DevaOption option) {
     }
     if (option == DevaOption::writing) {
         showWritingSetup();
+        return;
+    }
+    if (option == DevaOption::boost) {
+        showInspiration();
         return;
     }
     if (option == DevaOption::rest) {
