@@ -84,10 +84,11 @@ QString text(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-int soundStreams() {
-    return int(run(QStringLiteral("pactl"), {"list", "short", "sink-inputs"})
-                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                   .size());
+// The program's own streams: other session tests play and stop sounds
+// beside this one.
+int soundStreams(qint64 pid) {
+    const QString own = QStringLiteral("application.process.id = \"%1\"").arg(pid);
+    return int(run(QStringLiteral("pactl"), {"list", "sink-inputs"}).count(own));
 }
 
 PillButton* buttonOf(QWidget* inside, const QString& label) {
@@ -194,9 +195,9 @@ private slots:
                               QStringLiteral("/Orvolane/orvo.defaults"))
                          .optionalBool(QStringLiteral("readingMusic")),
                      std::optional<bool>(true));
-            const int streams = soundStreams();
+            const int streams = soundStreams(orvo.processId());
             click(onDesktop(setupWindow, &setup, setup.startButton()));
-            QTRY_VERIFY_WITH_TIMEOUT(soundStreams() > streams, 10000); // the music plays
+            QTRY_VERIFY_WITH_TIMEOUT(soundStreams(orvo.processId()) > streams, 10000); // the music plays
         }
 
         // The session on the enlarged wave.
