@@ -10,8 +10,10 @@
 #include "platform/ChildWindows.h"
 #include "platform/FloatingPanel.h"
 #include "platform/ScreenSpace.h"
-#include "shell/WaveBackdrop.h"
-#include "shell/WindowFader.h"
+#include "platform/WindowFader.h"
+#include "scenes/OpeningDirector.h"
+#include "scenes/SceneDirector.h"
+#include "scenes/WaveBackdrop.h"
 
 #include <QAbstractSpinBox>
 #include <QCoreApplication>
