@@ -1,5 +1,6 @@
 #include "scenes/WaveBackdrop.h"
 
+#include "kit/WaveBlocks.h"
 #include "platform/Clock.h"
 #include "platform/ScreenSpace.h"
 #include "scenes/OpeningViews.h"
@@ -20,6 +21,9 @@ bool WaveBackdrop::place(const QRectF& rect) {
     m_screens.setFrame(this, rect.adjusted(-rim, -rim, rim, rim));
     m_growing = false;
     setPassesClicks(false);
+    // The rippled rim moves: the whole frame takes the press that drags the
+    // wave, wherever the ripples stand at that moment.
+    setBackground(devaCatchClicks());
     show(QRectF(rim, rim, rect.width(), rect.height()), m_clock.uptime() - grownFor);
     return true;
 }
@@ -28,6 +32,7 @@ void WaveBackdrop::grow(const QRectF& area, const QRectF& rect, double start) {
     m_screens.setFrame(this, area);
     m_growing = true;
     // The growing wave is only a picture under the sea.
+    setBackground(Qt::transparent);
     setPassesClicks(true);
     // In bottom-left space bottom() is the top edge.
     show(QRectF(rect.x() - area.x(), area.bottom() - rect.bottom(), rect.width(), rect.height()), start);

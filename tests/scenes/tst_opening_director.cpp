@@ -352,8 +352,8 @@ private slots:
         const QRectF rect(486, 125, 540, 720);
         s.d().placeWave(rect);
         QVERIFY(s.d().morph()->isVisible()); // hidden: brought front
-        QCOMPARE(s.frame(s.d().morph()), rect.adjusted(-WaveBackdrop::rim, -WaveBackdrop::rim,
-                                                         WaveBackdrop::rim, WaveBackdrop::rim));
+        QCOMPARE(s.frame(s.d().morph()),
+                 rect.adjusted(-WaveBackdrop::rim, -WaveBackdrop::rim, WaveBackdrop::rim, WaveBackdrop::rim));
         FloatingPanel above(QSize(50, 50));
         above.orderFront();
         s.d().placeWave(rect.translated(10, 0));

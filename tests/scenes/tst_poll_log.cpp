@@ -28,8 +28,9 @@ private slots:
         }
         // Read back from its file, types kept.
         Defaults reread(path(dir));
-        QCOMPARE(PollLog::entries(reread), (QStringList{QStringLiteral("2026-12-17T09:00:00Z otwarcie tak"),
-                                                        QStringLiteral("2026-12-17T09:01:01Z brak odpowiedzi")}));
+        QCOMPARE(PollLog::entries(reread),
+                 (QStringList{QStringLiteral("2026-12-17T09:00:00Z otwarcie tak"),
+                              QStringLiteral("2026-12-17T09:01:01Z brak odpowiedzi")}));
         QCOMPARE(reread.value(QStringLiteral("devaPollLog")).typeId(), int(QMetaType::QStringList));
         // The answer is always the last word: silence never reads as "nie".
         QCOMPARE(PollLog::entries(reread).last().section(QLatin1Char(' '), -1), QStringLiteral("odpowiedzi"));

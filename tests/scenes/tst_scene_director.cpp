@@ -47,7 +47,8 @@ struct Scene {
         env.screens = &screens;
         env.clock = &clock;
         env.defaults = defaults.get();
-        director = std::make_unique<SceneDirector>(*book, [this] { ++chats; }, env);
+        director = std::make_unique<SceneDirector>(
+            *book, [this] { ++chats; }, env);
     }
     ~Scene() {
         director.reset();
@@ -113,7 +114,8 @@ private slots:
             << kCenterX + 70 << -1.0 << kCenterX + 70 << 0.75 << right;
         QTest::newRow("40 points right of the middle: jumps from home")
             << kCenterX + 40 << -1.0 << kCenterX + 40 << 0.75 << right;
-        QTest::newRow("at the middle: counts as running right") << kCenterX << 1.0 << kCenterX << 0.75 << left;
+        QTest::newRow("at the middle: counts as running right")
+            << kCenterX << 1.0 << kCenterX << 0.75 << left;
     }
     void thePlan() {
         QFETCH(double, homeX);

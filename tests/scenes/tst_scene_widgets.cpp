@@ -118,10 +118,12 @@ private slots:
         QTest::mouseClick(strip.quitButton(), Qt::LeftButton);
         QTest::mouseClick(strip.minimizeButton(), Qt::LeftButton);
         QTest::mouseClick(strip.lightButton(), Qt::LeftButton);
-        QCOMPARE(calls, (QStringList{QStringLiteral("quit"), QStringLiteral("minimize"), QStringLiteral("light")}));
+        QCOMPARE(calls,
+                 (QStringList{QStringLiteral("quit"), QStringLiteral("minimize"), QStringLiteral("light")}));
         // All three fit the strip.
-        for (QWidget* b : {static_cast<QWidget*>(strip.lightButton()), static_cast<QWidget*>(strip.minimizeButton()),
-                           static_cast<QWidget*>(strip.quitButton())})
+        for (QWidget* b :
+             {static_cast<QWidget*>(strip.lightButton()), static_cast<QWidget*>(strip.minimizeButton()),
+              static_cast<QWidget*>(strip.quitButton())})
             QVERIFY(strip.rect().contains(b->geometry()));
     }
 };
