@@ -101,6 +101,9 @@ public:
     // Reads the file and parses it strictly. Missing and unreadable files and
     // syntax errors give nothing and set the status.
     std::optional<QJsonValue> load();
+    // The same without the parse, for a store that reads its bytes itself and
+    // then marks them loaded or undecodable.
+    std::optional<QByteArray> loadBytes() { return m_file.load(); }
     // The store found the JSON valid but its content wrong.
     void markUndecodable() { m_file.markUndecodable(); }
     // The store decoded the content.
