@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures the running application against a bare 60 fps window in a
-# private headless desktop: CPU over 20 s after the walk-in, resident memory
-# with the wave closed, and the time from start to the companion's first
-# frame. Not a test; prints figures.
+# private headless desktop: CPU over 20 s after the walk-in (also without the
+# input region that follows the figure), resident memory with the wave
+# closed, and the time from start to the companion's first frame. Not a
+# test; prints figures.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${ORVO_SESSION:-}" ]; then
@@ -62,6 +63,10 @@ start_orvo animated
 measure "orvo, animated companion" "$pid"
 stop "$pid"
 
+start_orvo unshaped ORVO_NO_INPUT_SHAPE=1
+measure "orvo, animated, no input region" "$pid"
+stop "$pid"
+
 start_orvo still ORVO_FORCE_REDUCE_MOTION=1
 measure "orvo, still companion" "$pid"
 stop "$pid"
@@ -69,8 +74,10 @@ stop "$pid"
 floor_cpu=$(cat "$work/floor (bare 60 fps window).cpu")
 anim_cpu=$(cat "$work/orvo, animated companion.cpu")
 awk -v f="$floor_cpu" -v a="$anim_cpu" -v s="$(cat "$work/orvo, still companion.cpu")" \
-    -v r="$(cat "$work/orvo, animated companion.rss")" -v m="$(cat "$work/animated.ms")" 'BEGIN {
+    -v r="$(cat "$work/orvo, animated companion.rss")" -v m="$(cat "$work/animated.ms")" \
+    -v u="$(cat "$work/orvo, animated, no input region.cpu")" 'BEGIN {
     printf "\nanimated / floor: %.2f (goal <= 1.2)\n", (f > 0 ? a / f : 0)
+    printf "input region kept / none: %.3f (goal <= 1.05)\n", (u > 0 ? a / u : 0)
     printf "still companion: %.2f %% of a core (goal near 0)\n", s
     printf "resident, wave closed: %d MB (goal <= 60)\n", r
     printf "first frame: %d ms (goal <= 300)\n", m

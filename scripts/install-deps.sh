@@ -13,7 +13,7 @@ packages=(
     fonts-noto-core fonts-noto-color-emoji fonts-material-design-icons-iconfont python3
     # headless test session
     dbus xvfb xauth x11-utils xdotool imagemagick openbox xcompmgr trayer
-    gnome-keyring libsecret-1-0 pulseaudio pulseaudio-utils ffmpeg mutter
+    gnome-keyring libsecret-1-0 pulseaudio pulseaudio-utils ffmpeg mutter xwayland
     # fuzzing (make fuzz)
     clang libclang-rt-14-dev
 )

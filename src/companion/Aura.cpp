@@ -4,7 +4,7 @@
 #include "kit/CanvasPaths.h"
 #include "kit/FrameTicker.h"
 #include "kit/Palette.h"
-#include "kit/SolidLayer.h"
+#include "kit/VectorLayer.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -62,14 +62,15 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
     const double a = std::clamp(alpha, 0.0, 1.0);
     using CanvasPaths::faded;
 
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     // The glow is the widest part.
-    SolidLayer layer(painter, QRectF(c.x() - 1.55 * r, c.y() - 1.55 * r, 3.1 * r, 3.1 * r));
+    VectorLayer layer(painter, QRectF(c.x() - 1.55 * r, c.y() - 1.55 * r, 3.1 * r, 3.1 * r));
+    QPainter& p = layer.painter();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
 
     QPainterPath glow;
     glow.addEllipse(c, 1.55 * r, 1.55 * r);
-    layer.fill(glow, faded(Color::oceanLight(), 0.18 * a));
+    p.fillPath(glow, faded(Color::oceanLight(), 0.18 * a));
 
     const QPolygonF rim = AuraShape::ring(c, r, 0.1 * r, 6, 3, t);
     const QPainterPath body = CanvasPaths::closed(rim);
@@ -77,16 +78,19 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
     water.setColorAt(0.0, faded(Color::oceanLight(), 0.9 * a));
     water.setColorAt(0.5, faded(Color::oceanMid(), 0.8 * a));
     water.setColorAt(1.0, faded(Color::oceanDeep(), 0.7 * a));
-    layer.fill(body, water);
+    p.fillPath(body, water);
 
+    p.save();
+    p.setClipPath(body, Qt::IntersectClip);
     const QColor lines = faded(Color::devaCream(), 0.6 * a);
     for (int i = 0; i < 3; ++i)
-        layer.fill(CanvasPaths::strokeArea(AuraShape::waveLine(c, r, i, t), 1.6, false), lines, &body);
+        p.fillPath(CanvasPaths::strokeArea(AuraShape::waveLine(c, r, i, t), 1.6, false), lines);
+    p.restore();
 
-    layer.fill(CanvasPaths::strokeArea(rim, 2.0, true), faded(Color::devaCream(), 0.9 * a));
-    layer.fill(CanvasPaths::strokeArea(AuraShape::ring(c, 1.28 * r, 0.08 * r, 4, -2, t), 1.2, true),
+    p.fillPath(CanvasPaths::strokeArea(rim, 2.0, true), faded(Color::devaCream(), 0.9 * a));
+    p.fillPath(CanvasPaths::strokeArea(AuraShape::ring(c, 1.28 * r, 0.08 * r, 4, -2, t), 1.2, true),
                faded(Color::devaCream(), 0.35 * a));
-    painter.restore();
+    p.restore();
 }
 
 AuraCanvas::AuraCanvas(double radius, bool reduceMotion, double verticalOffset, double floatAmplitude,

@@ -282,7 +282,6 @@ void BookController::stopEntrance() {
 
 void BookController::show() {
     m_panel->orderFront();
-    m_children->raiseChildren();
     keepOnScreen();
     attachFormButton();
 }
@@ -308,10 +307,9 @@ void BookController::attachFormButton() {
     const QRectF frame = m_screens.frameOf(m_panel);
     m_screens.setOrigin(m_formPanel,
                         QPointF(frame.center().x() - formSize.width() / 2, frame.y() + frame.height() - 53));
-    if (!ChildWindows::parentOf(m_formPanel))
-        m_children->add(m_formPanel);
+    // Added again when attached already: it takes its new offset.
+    m_children->add(m_formPanel);
     m_formPanel->orderFront();
-    m_children->raiseChildren();
 }
 
 void BookController::attachLight() {
@@ -319,10 +317,8 @@ void BookController::attachLight() {
         return;
     const QRectF frame = m_screens.frameOf(m_panel);
     m_screens.setOrigin(m_lightPanel, QPointF(frame.center().x() - lightSize.width() / 2, frame.y() - 20));
-    if (!ChildWindows::parentOf(m_lightPanel))
-        m_children->add(m_lightPanel);
+    m_children->add(m_lightPanel);
     m_lightPanel->orderFront();
-    m_children->raiseChildren();
 }
 
 // Forms.

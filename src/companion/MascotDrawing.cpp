@@ -1,9 +1,11 @@
 #include "companion/MascotDrawing.h"
 
 #include "kit/Palette.h"
+#include "kit/VectorLayer.h"
 
 #include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -61,14 +63,6 @@ QColor over(const QColor& ground, const QColor& c, double opacity) {
     return r;
 }
 
-// Lines default to butt caps and mitre joins with a limit of 10.
-QPen pen(const QColor& c, double width, Qt::PenCapStyle cap = Qt::FlatCap,
-         Qt::PenJoinStyle join = Qt::MiterJoin) {
-    QPen pen(c, width, Qt::SolidLine, cap, join);
-    pen.setMiterLimit(10);
-    return pen;
-}
-
 // Qt's stroker is three times slower to rasterise than a fill of the same
 // outline, so the figure's curves and outlines are filled: an open line as
 // the polygon around it, a closed outline as a ring of ink under the fill.
@@ -76,7 +70,7 @@ class StrokeOutline {
 public:
     StrokeOutline(const QPainter& p, double width)
         : m_half(width / 2) {
-        const QTransform& m = p.transform();
+        const QTransform m = p.deviceTransform();
         m_scale = std::sqrt(std::abs(m.m11() * m.m22() - m.m12() * m.m21()));
         m_capSteps = std::clamp(int(std::ceil(m_half * m_scale * 1.6)), 3, 16);
     }
@@ -167,6 +161,22 @@ void strokePolyline(QPainter& p, const QPointF* pts, int count, double width, co
         previous = next;
     }
     line.fill(p, colour, true);
+}
+
+// Straight lines with butt caps, as the rectangles they cover: Qt draws
+// lines thinner than a device pixel with a cosmetic pen instead.
+void fillLines(QPainter& p, const QLineF* lines, int count, double width, const QColor& colour) {
+    QPainterPath area;
+    area.setFillRule(Qt::WindingFill);
+    for (int i = 0; i < count; ++i) {
+        const QLineF& l = lines[i];
+        const QPointF along = (l.p2() - l.p1()) / l.length();
+        const QPointF side(-along.y() * width / 2, along.x() * width / 2);
+        const QPointF corners[] = {l.p1() + side, l.p2() + side, l.p2() - side, l.p1() - side};
+        area.addPolygon(QPolygonF(QList<QPointF>(corners, corners + 4)));
+        area.closeSubpath();
+    }
+    p.fillPath(area, colour);
 }
 
 // A shape filled and outlined with ink, the outline centred on its edge.
@@ -279,10 +289,8 @@ void drawBackLabel(QPainter& p) {
         else
             thin[b++] = bar;
     }
-    p.setPen(pen(ink(), 1.6));
-    p.drawLines(thick, 3);
-    p.setPen(pen(ink(), 0.8));
-    p.drawLines(thin, 6);
+    fillLines(p, thick, 3, 1.6, ink());
+    fillLines(p, thin, 6, 0.8, ink());
 }
 
 void drawLeg(QPainter& p, double x0, double angle, double drop, double bob, double side) {
@@ -363,13 +371,10 @@ QPainterPath continuousRoundedRect(const QRectF& r, double radius) {
 }
 
 void drawBookTitle(QPainter& p, QPointF centre, double size) {
-    // Shaped once, at ten times the size since pixel sizes are whole numbers,
-    // and scaled down when drawn.
-    struct Title {
-        QGlyphRun glyphs;
-        QPointF topLeft; // of the line box, centred on the origin
-    };
-    static const Title title = [] {
+    // The glyphs' outlines, shaped once at ten times the size (pixel sizes
+    // are whole numbers) and centred on the origin; filled like any shape, so
+    // that the title looks the same at every turn of the book.
+    static const QPainterPath title = [] {
         QFont f(QStringLiteral("Noto Serif"));
         f.setPixelSize(100);
         f.setWeight(QFont::Black);
@@ -378,34 +383,43 @@ void drawBookTitle(QPainter& p, QPointF centre, double size) {
         layout.beginLayout();
         const QTextLine line = layout.createLine();
         layout.endLayout();
-        const QList<QGlyphRun> runs = layout.glyphRuns();
-        return Title{runs.value(0), {-line.naturalTextWidth() / 2, -line.height() / 2}};
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        const QPointF topLeft(-line.naturalTextWidth() / 2, -line.height() / 2);
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> at = run.positions();
+            for (qsizetype i = 0; i < glyphs.size(); ++i)
+                path.addPath(font.pathForGlyph(glyphs[i]).translated(topLeft + at.value(i)));
+        }
+        return path;
     }();
 
     p.save();
     p.translate(centre);
     p.scale(size / 100, size / 100);
-    p.setPen(Color::devaWarm());
-    p.drawGlyphRun(title.topLeft, title.glyphs);
+    p.fillPath(title, Color::devaWarm());
     p.restore();
 }
 
-void drawBookCover(QPainter& p, double r, double t) {
+namespace {
+
+void bookCover(QPainter& p, double r, double t) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const OpaqueFills opaque(p);
 
     strokeQuad(p, {92, 40}, {90 - r / 2, 22}, {99 + r, 9}, 7, Color::devaWarm(), false);
+    // Round caps and a round join: two round-capped strokes meeting at the tip.
     const QPointF notch[] = {{95.5 + r, 7}, {99 + r, 12}, {102.5 + r, 7}};
-    p.setPen(pen(Color::devaWarm(), 3, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPolyline(notch, 3);
+    for (int i = 0; i < 2; ++i)
+        strokeQuad(p, notch[i], (notch[i] + notch[i + 1]) / 2, notch[i + 1], 3, Color::devaWarm());
 
     fillOutlined(p, {38, 34, 78, 98}, 6, Color::devaCream(), 1.6);
     const QLineF edges[] = {
         {113.5, 40, 113.5, 127}, {111.3, 40, 111.3, 127}, {109.1, 40, 109.1, 127}, {106.9, 40, 106.9, 127}};
-    p.setPen(pen(over(Color::devaCream(), Color::devaInk(), 0.22), 0.8));
-    p.drawLines(edges, 4);
+    fillLines(p, edges, 4, 0.8, over(Color::devaCream(), Color::devaInk(), 0.22));
 
     // The cover (30, 30, 80, 100), its outline of width 2 first and the
     // green inside it; the spine fills the inside left of x = 44.
@@ -413,10 +427,9 @@ void drawBookCover(QPainter& p, double r, double t) {
     p.fillPath(continuousRoundedRect({31, 31, 78, 98}, 7), Color::devaGreen());
     p.fillPath(spinePath(), Color::devaDeep());
     // The spine line straddles the spine's edge: its halves lie on two greens.
-    p.setPen(pen(over(Color::devaDeep(), Color::devaCream(), 0.25), 0.5));
-    p.drawLine(QPointF(43.75, 34), QPointF(43.75, 126));
-    p.setPen(pen(over(Color::devaGreen(), Color::devaCream(), 0.25), 0.5));
-    p.drawLine(QPointF(44.25, 34), QPointF(44.25, 126));
+    const QLineF spineLeft(43.75, 34, 43.75, 126), spineRight(44.25, 34, 44.25, 126);
+    fillLines(p, &spineLeft, 1, 0.5, over(Color::devaDeep(), Color::devaCream(), 0.25));
+    fillLines(p, &spineRight, 1, 0.5, over(Color::devaGreen(), Color::devaCream(), 0.25));
 
     QPointF wave[41];
     for (int i = 0; i < 3; ++i) {
@@ -427,7 +440,7 @@ void drawBookCover(QPainter& p, double r, double t) {
     p.restore();
 }
 
-void drawBag(QPainter& p, QPointF handle, double angle) {
+void bag(QPainter& p, QPointF handle, double angle) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(handle);
@@ -438,15 +451,15 @@ void drawBag(QPainter& p, QPointF handle, double angle) {
     // The body (-15, 5, 30, 21) with its outline of width 1.8, which covers
     // the ends of the flap seam.
     fillOutlined(p, {-15, 5, 30, 21}, 3.5, Color::devaLeather(), 1.8);
-    p.setPen(pen(Color::devaLeatherDark(), 1.5));
-    p.drawLine(QPointF(-14.1, 11.5), QPointF(14.1, 11.5));
-    p.setPen(pen(over(Color::devaLeather(), Color::devaCream(), 0.3), 1.4, Qt::RoundCap));
-    p.drawLine(QPointF(-11, 15.5), QPointF(-11, 22));
+    const QLineF seam(-14.1, 11.5, 14.1, 11.5);
+    fillLines(p, &seam, 1, 1.5, Color::devaLeatherDark());
+    strokeQuad(p, {-11, 15.5}, {-11, 18.75}, {-11, 22}, 1.4,
+               over(Color::devaLeather(), Color::devaCream(), 0.3));
     fillOutlined(p, {-3.5, 9, 7, 5.5}, 1.2, Color::devaBrass(), 1);
     p.restore();
 }
 
-void drawMascot(QPainter& p, const MascotPose& pose, double t) {
+void mascot(QPainter& p, const MascotPose& pose, double t) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QTransform base = p.transform();
@@ -497,4 +510,25 @@ void drawMascot(QPainter& p, const MascotPose& pose, double t) {
         drawBag(p, {pose.bag.point.x(), pose.bag.point.y() + 1}, pose.bag.angle);
     }
     p.restore();
+}
+
+// Everything a figure may touch, in figure units: hops, thrown bags and the
+// pull cord above the box, a kicking foot below it.
+const QRectF figureBounds(-40, -60, 220, 270);
+
+} // namespace
+
+void drawBookCover(QPainter& p, double ribbonOffset, double t) {
+    VectorLayer layer(p, QRectF(20, 0, 110, 140));
+    bookCover(layer.painter(), ribbonOffset, t);
+}
+
+void drawBag(QPainter& p, QPointF handle, double angle) {
+    VectorLayer layer(p, QRectF(handle.x() - 30, handle.y() - 30, 60, 60));
+    bag(layer.painter(), handle, angle);
+}
+
+void drawMascot(QPainter& p, const MascotPose& pose, double t) {
+    VectorLayer layer(p, figureBounds);
+    mascot(layer.painter(), pose, t);
 }

@@ -5,6 +5,7 @@
 #include "companion/MascotState.h"
 #include "kit/Palette.h"
 
+#include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -28,6 +29,13 @@ LiveMode liveMode(const MascotState& s) {
 namespace {
 
 constexpr QSize kAuraFrame(116, 149);
+
+// The platform's ease-in-out: a cubic Bézier through (0.42, 0) and (0.58, 1).
+QEasingCurve easeInOut() {
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
 
 // A box blur of radius r over an ARGB image, applied three times: close to a
 // gaussian, and cheap enough for every frame of a small figure.
@@ -79,6 +87,7 @@ MascotLiveView::MascotLiveView(MascotState& state, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     m_aura = new AuraCanvas(35, state.reduceMotion(), 0, 4, this);
     m_aura->hide();
+    m_showsAura = state.showsAura();
     connect(&m_state, &MascotState::changed, this, &MascotLiveView::follow);
     follow();
 }
@@ -86,21 +95,47 @@ MascotLiveView::MascotLiveView(MascotState& state, QWidget* parent)
 MascotLiveView::~MascotLiveView() = default;
 
 void MascotLiveView::follow() {
+    const LiveMode before = m_mode;
     m_mode = liveMode(m_state);
+    const bool formSwitched = m_state.showsAura() != m_showsAura;
+    m_showsAura = m_state.showsAura();
+    if (m_state.reduceMotion() || !isVisible())
+        m_switchFrom.reset();
+    else if (formSwitched && before != m_mode) {
+        m_switchFrom = before;
+        m_switchStart = Clock::current().uptime();
+    }
     m_aura->setReduceMotion(m_state.reduceMotion());
-    m_aura->setVisible(m_mode == LiveMode::aura);
+    // While the forms fade, this view paints the orb itself.
+    m_aura->setVisible(m_mode == LiveMode::aura && !m_switchFrom);
     updateTicking();
     update();
 }
 
+double MascotLiveView::switchProgress() const {
+    if (!m_switchFrom)
+        return 1;
+    const double p = std::clamp((Clock::current().uptime() - m_switchStart) / switchDuration, 0.0, 1.0);
+    static const QEasingCurve curve = easeInOut();
+    return curve.valueForProgress(p);
+}
+
 void MascotLiveView::updateTicking() {
-    const bool moves = isVisible() && (m_mode == LiveMode::ghost || m_mode == LiveMode::moving);
+    const bool moves =
+        isVisible() && (m_switchFrom || m_mode == LiveMode::ghost || m_mode == LiveMode::moving);
     if (!moves) {
         m_ticks.reset();
         return;
     }
     if (!m_ticks)
-        m_ticks = Clock::current().every(1.0 / 60.0, [this] { update(); });
+        m_ticks = Clock::current().every(1.0 / 60.0, [this] {
+            if (m_switchFrom && Clock::current().uptime() - m_switchStart >= switchDuration) {
+                m_switchFrom.reset();
+                follow();
+                return;
+            }
+            update();
+        });
 }
 
 void MascotLiveView::showEvent(QShowEvent* event) {
@@ -111,6 +146,10 @@ void MascotLiveView::showEvent(QShowEvent* event) {
 void MascotLiveView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_ticks.reset();
+    if (m_switchFrom) {
+        m_switchFrom.reset();
+        m_aura->setVisible(m_mode == LiveMode::aura);
+    }
 }
 
 void MascotLiveView::resizeEvent(QResizeEvent* event) {
@@ -170,10 +209,44 @@ void MascotLiveView::paintGhost(QPainter& painter, double e) {
 }
 
 void MascotLiveView::paintFrame(QPainter& painter, double e) {
+    if (!m_switchFrom) {
+        paintMode(painter, m_mode, e);
+        return;
+    }
+    const double p = switchProgress();
+    paintFaded(painter, *m_switchFrom, e, 1 - p);
+    paintFaded(painter, m_mode, e, p);
+}
+
+void MascotLiveView::paintFaded(QPainter& painter, LiveMode mode, double e, double opacity) {
+    if (opacity <= 0)
+        return;
+    // Faded as a whole, so that overlapping parts do not show through.
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize px = size() * dpr;
+    if (m_fade.size() != px) {
+        m_fade = QImage(px, QImage::Format_ARGB32_Premultiplied);
+        m_fade.setDevicePixelRatio(dpr);
+    }
+    m_fade.fill(Qt::transparent);
+    {
+        QPainter layer(&m_fade);
+        paintMode(layer, mode, e);
+    }
+    painter.save();
+    painter.setOpacity(opacity);
+    painter.drawImage(QPointF(0, 0), m_fade);
+    painter.restore();
+}
+
+void MascotLiveView::paintMode(QPainter& painter, LiveMode mode, double e) {
     painter.setRenderHint(QPainter::Antialiasing);
-    switch (m_mode) {
+    switch (mode) {
     case LiveMode::aura:
-        m_aura->render(&painter, m_aura->pos(), QRegion(), QWidget::DrawChildren);
+        painter.save();
+        painter.translate(m_aura->pos());
+        m_aura->paintFrame(painter, m_aura->frameTime());
+        painter.restore();
         return;
     case LiveMode::still:
         if (m_state.ghost()) {
@@ -206,7 +279,7 @@ void MascotLiveView::paintFrame(QPainter& painter, double e) {
 }
 
 void MascotLiveView::paintEvent(QPaintEvent*) {
-    if (m_mode == LiveMode::aura)
+    if (m_mode == LiveMode::aura && !m_switchFrom)
         return; // the aura child paints itself
     QPainter p(this);
     paintFrame(p, m_state.elapsed(Clock::current().now()));
@@ -288,8 +361,11 @@ CompanionFormSwitcher::CompanionFormSwitcher(MascotState& state, std::function<v
 }
 
 void CompanionFormSwitcher::rebuild() {
+    // One button across the switch, as far as its picture's time goes.
+    const QDateTime start = m_button ? m_button->start() : QDateTime();
     delete m_button;
     m_button = new CompanionFormButton(m_state.showsAura(), m_state.reduceMotion(), m_action, this);
+    m_button->setStart(start);
     m_button->setGeometry((width() - 46) / 2, (height() - 46) / 2, 46, 46);
     m_button->show();
 }

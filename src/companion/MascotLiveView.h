@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AuraCanvas;
 class MascotState;
@@ -30,6 +31,12 @@ public:
     LiveMode mode() const { return m_mode; }
     bool isTicking() const { return bool(m_ticks); }
 
+    // The switch between book and aura fades one into the other.
+    static constexpr double switchDuration = 0.25;
+    bool isSwitching() const { return m_switchFrom.has_value(); }
+    // How far the fade has come, eased in and out: 0 at its start, 1 at its end.
+    double switchProgress() const;
+
     // One frame as the view paints it, at the given animation time.
     void paintFrame(QPainter& painter, double elapsed);
 
@@ -45,14 +52,21 @@ private:
     void follow();
     void updateTicking();
     void paintGhost(QPainter& painter, double elapsed);
+    void paintMode(QPainter& painter, LiveMode mode, double elapsed);
+    void paintFaded(QPainter& painter, LiveMode mode, double elapsed, double opacity);
 
     MascotState& m_state;
     LiveMode m_mode = LiveMode::moving;
+    bool m_showsAura = false;
+    // The mode faded out and the uptime the fade began at.
+    std::optional<LiveMode> m_switchFrom;
+    double m_switchStart = 0;
     AuraCanvas* m_aura = nullptr;
     std::unique_ptr<Clock::Timer> m_ticks;
     QImage m_stack; // reused between ghost frames
     QImage m_layer;
     QImage m_glow;
+    QImage m_fade;
 };
 
 // The round button above the companion that switches its form; its picture
@@ -65,6 +79,11 @@ public:
 
     bool showsAura() const { return m_showsAura; }
     QSize sizeHint() const override { return {46, 46}; }
+
+    // When the button was first shown: the time base of its book picture,
+    // handed on to the button that replaces it at a switch.
+    QDateTime start() const { return m_start; }
+    void setStart(const QDateTime& start) { m_start = start; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -3,6 +3,7 @@
 #include "kit/AnimationTime.h"
 #include "kit/CanvasPaths.h"
 #include "kit/FrameTicker.h"
+#include "kit/VectorLayer.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -93,34 +94,44 @@ double lineOpacity(int j) {
 
 void drawWaveMorph(QPainter& painter, double k, double t, const QRectF& target) {
     const double m = WaveMorph::blend(k);
-    const QPainterPath shape = CanvasPaths::closed(WaveMorph::outline(k, t, target));
-
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
+    const QPolygonF outline = WaveMorph::outline(k, t, target);
+    const QPainterPath shape = CanvasPaths::closed(outline);
+    const QRectF bounds = outline.boundingRect();
+    // The rippled edge and the rim's half width around the shape.
+    VectorLayer layer(painter, bounds.adjusted(-4, -4, 4, 4));
+    QPainter& p = layer.painter();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
 
     QLinearGradient water(QPointF(target.center().x(), target.top()),
                           QPointF(target.center().x(), target.bottom()));
     water.setColorAt(0, Color::oceanMid());
     water.setColorAt(1, Color::oceanDeep());
-    painter.fillPath(shape, water);
+    p.fillPath(shape, water);
 
-    painter.save();
-    painter.setClipPath(shape, Qt::IntersectClip);
-    painter.setBrush(Qt::NoBrush);
+    // The lines show only inside the shape: their points beyond it are left
+    // out, which leaves every drawn pixel as it was.
+    p.save();
+    p.setClipPath(shape, Qt::IntersectClip);
     for (int j = 0; j < 7; ++j) {
-        painter.setPen(
-            CanvasPaths::stroke(CanvasPaths::faded(Color::devaCream(), WaveMorph::lineOpacity(j)), 2.5));
-        painter.drawPath(CanvasPaths::open(WaveMorph::line(j, m, t, target)));
+        const QPolygonF line = WaveMorph::line(j, m, t, target);
+        QPolygonF inside;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const bool near = line[i].x() >= bounds.left() - 8 && line[i].x() <= bounds.right() + 8;
+            const bool neighbourNear = (i > 0 && line[i - 1].x() >= bounds.left() - 8) &&
+                                       (i + 1 < line.size() && line[i + 1].x() <= bounds.right() + 8);
+            if (near || neighbourNear)
+                inside.append(line[i]);
+        }
+        p.fillPath(CanvasPaths::strokeArea(inside, 2.5, false),
+                   CanvasPaths::faded(Color::devaCream(), WaveMorph::lineOpacity(j)));
     }
-    painter.restore();
+    p.restore();
 
     const double rim = 0.85 * (1.0 - m);
-    if (rim > 0) {
-        painter.setPen(CanvasPaths::stroke(CanvasPaths::faded(Color::devaCream(), rim), 3.0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(shape);
-    }
-    painter.restore();
+    if (rim > 0)
+        p.fillPath(CanvasPaths::strokeArea(outline, 3.0, true), CanvasPaths::faded(Color::devaCream(), rim));
+    p.restore();
 }
 
 namespace OceanWaveLayers {
@@ -153,13 +164,15 @@ void drawOceanWaves(QPainter& painter, const QSizeF& size, double T, const QColo
                     double amplitude, double speed) {
     if (size.isEmpty())
         return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
+    VectorLayer layer(painter, QRectF(QPointF(0, 0), size).adjusted(-1, -std::abs(amplitude) - 1, 1, 1));
+    QPainter& p = layer.painter();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < layers; ++i) {
         const QColor fill = CanvasPaths::faded(color, color.alphaF() * OceanWaveLayers::opacity(i));
-        painter.fillPath(CanvasPaths::closed(OceanWaveLayers::layer(i, size, T, amplitude, speed)), fill);
+        p.fillPath(CanvasPaths::closed(OceanWaveLayers::layer(i, size, T, amplitude, speed)), fill);
     }
-    painter.restore();
+    p.restore();
 }
 
 OceanWaves::OceanWaves(QWidget* parent)

@@ -1,5 +1,12 @@
 #include "platform/FloatingPanel.h"
 
+#include "platform/ChildWindows.h"
+#include "platform/X11Desktop.h"
+
+#include <QBackingStore>
+#include <QElapsedTimer>
+#include <QEvent>
+
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -13,6 +20,29 @@ namespace {
 std::vector<FloatingPanel*>& livePanels() {
     static std::vector<FloatingPanel*> panels;
     return panels;
+}
+
+quint64 nextOrder() {
+    static quint64 counter = 0;
+    return ++counter;
+}
+
+// A window manager that fights the order gets a few answers a second, not
+// an endless exchange.
+bool mayRestackAgain() {
+    static QElapsedTimer window;
+    static int count = 0;
+    if (!window.isValid() || window.elapsed() > 1000) {
+        window.start();
+        count = 0;
+    }
+    return ++count <= 12;
+}
+
+// Off for a measurement of what following the painting costs.
+bool followsPainting() {
+    static const bool on = !qEnvironmentVariableIsSet("ORVO_NO_INPUT_SHAPE");
+    return on;
 }
 
 } // namespace
@@ -33,6 +63,10 @@ FloatingPanel::FloatingPanel(QSize size, Activation activation)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setGeometry(QRect(QPoint(0, 0), size));
     livePanels().push_back(this);
+    X11Desktop::watchStacking([] {
+        if (mayRestackAgain())
+            raiseInLevelOrder();
+    });
 }
 
 FloatingPanel::~FloatingPanel() {
@@ -52,12 +86,18 @@ void FloatingPanel::setLevel(int level) {
         if (wasVisible)
             show();
     }
+    // The children above a panel live at its level.
+    for (QWidget* child : ChildWindows::childrenOf(this, ChildWindows::Side::above))
+        if (auto* panel = qobject_cast<FloatingPanel*>(child))
+            panel->setLevel(level);
     if (isVisible())
         raiseInLevelOrder();
 }
 
 void FloatingPanel::setBackground(const QColor& color) {
     m_background = color;
+    if (m_background.alpha() > 0)
+        setInputCells(std::nullopt);
     update();
 }
 
@@ -75,18 +115,104 @@ void FloatingPanel::setContentView(QWidget* view) {
 
 void FloatingPanel::orderFront() {
     show();
+    raise();
+    m_orderedAt = nextOrder();
     raiseInLevelOrder();
 }
 
+std::vector<FloatingPanel*> FloatingPanel::levelOrder() {
+    struct Place {
+        FloatingPanel* panel;
+        int level;
+        quint64 unit;
+        int side;
+    };
+    std::vector<Place> places;
+    for (FloatingPanel* p : livePanels()) {
+        if (!p->isVisible())
+            continue;
+        Place place{p, p->level(), p->m_orderedAt, 0};
+        // A child stands right beside its visible parent: above it, or below
+        // it, in the order it was added.
+        if (auto* parent = qobject_cast<FloatingPanel*>(ChildWindows::parentOf(p));
+            parent && parent->isVisible()) {
+            const auto side = ChildWindows::sideOf(p);
+            const auto siblings = ChildWindows::childrenOf(parent, side);
+            const int index = int(std::find(siblings.begin(), siblings.end(), p) - siblings.begin());
+            place.unit = parent->m_orderedAt;
+            place.side = side == ChildWindows::Side::above ? 1 + index : -int(siblings.size()) + index;
+        }
+        places.push_back(place);
+    }
+    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        if (a.level != b.level)
+            return a.level < b.level;
+        if (a.unit != b.unit)
+            return a.unit < b.unit;
+        return a.side < b.side;
+    });
+    std::vector<FloatingPanel*> order;
+    for (const Place& place : places)
+        order.push_back(place.panel);
+    return order;
+}
+
 void FloatingPanel::raiseInLevelOrder() {
-    std::vector<FloatingPanel*> panels;
-    for (FloatingPanel* p : livePanels())
-        if (p->isVisible())
-            panels.push_back(p);
-    std::stable_sort(panels.begin(), panels.end(),
-                     [](const FloatingPanel* a, const FloatingPanel* b) { return a->level() < b->level(); });
-    for (FloatingPanel* p : panels)
-        p->raise();
+    const std::vector<FloatingPanel*> order = levelOrder();
+    const auto stacking = X11Desktop::clientStacking();
+    if (!stacking) {
+        // Nobody else restacks: raising everything in order is exact.
+        for (FloatingPanel* p : order)
+            p->raise();
+        return;
+    }
+    // Only the panels the window manager already manages can be restacked.
+    std::vector<std::pair<FloatingPanel*, std::ptrdiff_t>> placed;
+    for (FloatingPanel* p : order) {
+        const auto at = std::find(stacking->begin(), stacking->end(), p->winId());
+        if (at != stacking->end())
+            placed.emplace_back(p, at - stacking->begin());
+    }
+    // From the first panel that stands below one it should be above, each
+    // goes just above the one before it; the panels under it stay put, and
+    // so do other programs' windows.
+    std::ptrdiff_t highest = -1;
+    std::size_t first = placed.size();
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (placed[i].second < highest) {
+            first = i;
+            break;
+        }
+        highest = placed[i].second;
+    }
+    for (std::size_t i = first; i < placed.size(); ++i)
+        X11Desktop::restackAbove(placed[i].first->winId(), placed[i - 1].first->winId());
+}
+
+bool FloatingPanel::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The frame has been painted and flushed: the clicks follow it.
+    if (event->type() == QEvent::UpdateRequest)
+        followPainting();
+    return handled;
+}
+
+void FloatingPanel::followPainting() {
+    if (!followsPainting() || m_background.alpha() > 0 || !X11Desktop::available())
+        return;
+    QBackingStore* store = backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    setInputCells(paintedCells(*static_cast<QImage*>(device), inputCell));
+}
+
+void FloatingPanel::setInputCells(std::optional<std::vector<QRect>> cells) {
+    if (cells == m_inputCells)
+        return;
+    m_inputCells = std::move(cells);
+    if (testAttribute(Qt::WA_WState_Created))
+        X11Desktop::setInputShape(winId(), m_inputCells);
 }
 
 void FloatingPanel::paintEvent(QPaintEvent*) {

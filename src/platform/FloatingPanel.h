@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
+#include <optional>
+#include <vector>
 
 // Window levels, kept as a number on each panel; a higher level stays above a
 // lower one. Only the normal level drops the stay-on-top hint.
@@ -39,20 +41,40 @@ public:
 
     bool activates() const { return m_activation == Activation::activating; }
 
-    // Shows the panel (without activating a non-activating one) and raises
-    // every visible panel in level order.
+    // Shows the panel (without activating a non-activating one) in front
+    // of its level and puts every visible panel in level order.
     void orderFront();
+    // Restacks the visible panels that stand out of order: by level, within
+    // a level in the order they were ordered front, each child window on its
+    // side of its parent. Runs by itself whenever the window manager
+    // restacks, so a click or a focus change never leaves a panel out of order.
     static void raiseInLevelOrder();
+    // The visible panels bottom to top, as they should stand.
+    static std::vector<FloatingPanel*> levelOrder();
+
+    // Where a click lands on the panel: everywhere for a panel with a
+    // background, else only where it has painted. Null before the first
+    // frame, for a panel that takes clicks everywhere, and where the platform
+    // has no input shapes.
+    const std::optional<std::vector<QRect>>& inputCells() const { return m_inputCells; }
+    // The size of the grid that follows the painting, in pixels.
+    static constexpr int inputCell = 4;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void followPainting();
+    void setInputCells(std::optional<std::vector<QRect>> cells);
+
     Activation m_activation;
     int m_level = WindowLevel::floating;
     QColor m_background;
     QPointer<QWidget> m_content;
+    quint64 m_orderedAt = 0;
+    std::optional<std::vector<QRect>> m_inputCells;
 };
 
 // A new non-activating floating panel of the given size at origin (0, 0).

@@ -13,6 +13,7 @@
 #include "kit/DoneListView.h"
 #include "kit/WaveBlocks.h"
 #include "platform/ChildWindows.h"
+#include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/FloatingPanel.h"
 #include "platform/ScreenSpace.h"
@@ -28,27 +29,50 @@ namespace {
 const QString kChatFrame = QStringLiteral("DevaChat");
 
 // Keeps the separate chat window's frame in the defaults, as the platform's
-// frame autosave does.
+// frame autosave does: once a move or a resize has settled, and on quit,
+// never for each of the many events of a drag.
 class FrameAutosave : public QObject {
 public:
-    FrameAutosave(QWidget* window, Defaults& defaults, QString key)
+    // How long the frame must stay still before it counts as settled.
+    static constexpr double settle = 0.5;
+
+    FrameAutosave(QWidget* window, Defaults& defaults, Clock& clock, QString key)
         : QObject(window)
+        , m_window(window)
         , m_defaults(defaults)
+        , m_clock(clock)
         , m_key(std::move(key)) {
         window->installEventFilter(this);
+        connect(qApp, &QCoreApplication::aboutToQuit, this, &FrameAutosave::save);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-            static_cast<QWidget*>(watched)->isVisible())
-            m_defaults.setValue(m_key, static_cast<QWidget*>(watched)->saveGeometry());
+    bool eventFilter(QObject*, QEvent* event) override {
+        const auto type = event->type();
+        if ((type == QEvent::Move || type == QEvent::Resize) && m_window->isVisible()) {
+            m_pending = true;
+            m_settled = m_clock.after(settle, [this] { save(); });
+        } else if (type == QEvent::Hide) {
+            save();
+        }
         return false;
     }
 
 private:
+    void save() {
+        m_settled.reset();
+        if (!m_pending)
+            return;
+        m_pending = false;
+        m_defaults.setValue(m_key, m_window->saveGeometry());
+    }
+
+    QWidget* m_window;
     Defaults& m_defaults;
+    Clock& m_clock;
     QString m_key;
+    bool m_pending = false;
+    std::unique_ptr<Clock::Timer> m_settled;
 };
 
 } // namespace
@@ -164,8 +188,7 @@ void AppDelegate::showFramedChat() {
     m_devaChatPanel->setWindowOpacity(0);
     activate(m_devaChatPanel);
     if (backdrop && !ChildWindows::parentOf(backdrop))
-        m_chatChildren->add(backdrop);
-    // The backdrop lies under the chat panel, not above it as a child would.
+        m_chatChildren->add(backdrop, ChildWindows::Side::below);
     FloatingPanel::raiseInLevelOrder();
     m_fader->fade(m_devaChatPanel, 1, reduceMotion() ? 0 : 0.4);
     m_chat->requestFocus();
@@ -217,7 +240,7 @@ void AppDelegate::openChat() {
                                    chatWindowFrame(companion, screen->visibleFrame, QSizeF(500, 680)));
             }
         }
-        new FrameAutosave(window, m_defaults, kChatFrame);
+        new FrameAutosave(window, m_defaults, m_clock, kChatFrame);
         m_chatWindow = window;
     }
     if (m_chatWindow->isMinimized())

@@ -5,6 +5,7 @@
 #include "companion/BookController.h"
 #include "companion/MascotLiveView.h"
 #include "platform/Defaults.h"
+#include "platform/DisplayConnection.h"
 #include "platform/StoreFile.h"
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
@@ -62,13 +63,22 @@ protected:
     }
 };
 
-bool choosePlatform() {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        return true;
-    // Windows that place themselves need X11; on Wayland that is XWayland.
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    return qEnvironmentVariableIsSet("DISPLAY");
+enum class ScreenState { Ready, Missing, Refused };
+
+ScreenState choosePlatform() {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        // Windows that place themselves need X11; on Wayland that is XWayland.
+        if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+            qputenv("QT_QPA_PLATFORM", "xcb");
+        else if (!qEnvironmentVariableIsSet("DISPLAY"))
+            return ScreenState::Missing;
+    }
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "xcb")
+        return ScreenState::Ready;
+    if (!qEnvironmentVariableIsSet("DISPLAY"))
+        return ScreenState::Missing;
+    return x11DisplayAccepts() ? ScreenState::Ready : ScreenState::Refused;
 }
 
 } // namespace
@@ -83,8 +93,18 @@ const QStringList& testConfigurationSwitches() {
 
 int runApplication(int argc, char** argv, bool testConfiguration,
                    const std::function<void(AppDelegate&)>& afterLaunch) {
-    if (!choosePlatform()) {
+    switch (choosePlatform()) {
+    case ScreenState::Ready:
+        break;
+    case ScreenState::Missing:
         std::fputs("orvo: nie znaleziono ekranu — ustaw zmienną DISPLAY albo QT_QPA_PLATFORM.\n", stderr);
+        return 1;
+    case ScreenState::Refused:
+        std::fprintf(
+            stderr,
+            "orvo: ekran %s nie przyjął połączenia — sprawdź zmienne DISPLAY i XAUTHORITY albo ustaw "
+            "QT_QPA_PLATFORM.\n",
+            qgetenv("DISPLAY").constData());
         return 1;
     }
     QApplication app(argc, argv);
@@ -92,9 +112,19 @@ int runApplication(int argc, char** argv, bool testConfiguration,
 
     SingleInstance instance;
     if (!testConfiguration) {
-        if (instance.handOver())
+        switch (instance.claim()) {
+        case SingleInstance::Role::HandedOver:
             return 0;
-        instance.listen();
+        case SingleInstance::Role::Unanswered:
+            // Two instances would write the same stores over each other.
+            std::fputs("orvo: ORVO już działa, ale nie odpowiada. Zakończ poprzednie uruchomienie albo "
+                       "poczekaj i spróbuj ponownie.\n",
+                       stderr);
+            return 1;
+        case SingleInstance::Role::First:
+            instance.listen();
+            break;
+        }
     }
     quitOnSignals(&app);
 

@@ -75,6 +75,9 @@ private slots:
         s.setFrozenAt(std::nullopt);
         s.setShowsAura(true);
         QCOMPARE(v.mode(), LiveMode::aura);
+        // The aura paints itself once the forms have faded into each other.
+        m_clock.advance(MascotLiveView::switchDuration + 0.02);
+        QVERIFY(!v.isSwitching());
         QVERIFY(!v.isTicking());
         s.setGhost(true);
         QCOMPARE(v.mode(), LiveMode::ghost);
@@ -116,6 +119,53 @@ private slots:
         QCOMPARE(qAlpha(img.pixel(91, 10)), 0);
         if (qEnvironmentVariableIsSet("ORVO_RENDER_DIR"))
             img.save(qEnvironmentVariable("ORVO_RENDER_DIR") + "/live_aura.png");
+    }
+
+    void formSwitchFadesUnlessMotionIsReduced() {
+        MascotState s;
+        MascotLiveView v(s);
+        v.resize(182, 238);
+        v.show();
+        const QPoint cover(91, 110), orb(91, 139);
+        const QImage book = render(v);
+        s.setShowsAura(true);
+        QVERIFY(v.isSwitching());
+        QCOMPARE(v.switchProgress(), 0.0);
+        QVERIFY(v.isTicking());
+        // Ease in and out: slow at both ends, halfway at half time.
+        m_clock.advance(0.025);
+        QVERIFY(v.switchProgress() > 0 && v.switchProgress() < 0.05);
+        m_clock.advance(0.1);
+        QVERIFY(qAbs(v.switchProgress() - 0.5) < 0.02);
+        const QImage half = render(v);
+        // Both forms show, each faded.
+        QVERIFY(qAlpha(half.pixel(cover)) > 40 && qAlpha(half.pixel(cover)) < qAlpha(book.pixel(cover)));
+        QVERIFY(qAlpha(half.pixel(orb)) > 0);
+        if (qEnvironmentVariableIsSet("ORVO_RENDER_DIR"))
+            half.save(qEnvironmentVariable("ORVO_RENDER_DIR") + "/live_switch_half.png");
+        m_clock.advance(0.15);
+        QVERIFY(!v.isSwitching());
+        QCOMPARE(qAlpha(render(v).pixel(91, 10)), 0);
+
+        // Back to the book at once under reduced motion.
+        s.setReduceMotion(true);
+        s.setShowsAura(false);
+        QVERIFY(!v.isSwitching());
+        QCOMPARE(v.mode(), LiveMode::still);
+    }
+
+    void formButtonKeepsItsStartAcrossTheSwitch() {
+        MascotState s;
+        CompanionFormSwitcher sw(s, [] {});
+        sw.resize(50, 50);
+        sw.show();
+        const QDateTime first = sw.button()->start();
+        QVERIFY(first.isValid());
+        m_clock.advance(3);
+        s.setShowsAura(true);
+        QCOMPARE(sw.button()->start(), first);
+        s.setShowsAura(false);
+        QCOMPARE(sw.button()->start(), first);
     }
 
     void formButtonShowsWhereItLeads() {

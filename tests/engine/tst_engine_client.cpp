@@ -24,17 +24,6 @@ bool processGone(qint64 pid) {
     return close > 0 && line.mid(close + 2, 1) == "Z";
 }
 
-// Resident memory in kB: the peak since the last reset, or now.
-qint64 residentKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 bool resetPeak() {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
@@ -439,7 +428,7 @@ void TestEngineClient::runawayOutputIsBounded() {
     StandInEngine engine;
     engine.control({{"behaviour", "flood"}, {"flood_stream", stream}});
     const EngineClient client = engine.client(limit);
-    const qint64 before = residentKb("VmRSS:");
+    const qint64 before = TestSupport::memoryKb(0, "VmRSS:");
     QVERIFY(before > 0);
     if (!resetPeak())
         QSKIP("the peak of resident memory cannot be reset here");
@@ -448,7 +437,7 @@ void TestEngineClient::runawayOutputIsBounded() {
     clock.start();
     const EngineResult<EngineReply> reply = client.ask(QStringLiteral("q"), QStringLiteral("kordane"));
     const qint64 elapsed = clock.elapsed();
-    const qint64 peak = residentKb("VmHWM:");
+    const qint64 peak = TestSupport::memoryKb(0, "VmHWM:");
     qInfo("%s: %lld ms, peak %lld kB above the start", qPrintable(stream), elapsed, peak - before);
 
     QVERIFY(!reply.ok());

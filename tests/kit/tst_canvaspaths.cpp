@@ -1,5 +1,5 @@
 #include "kit/CanvasPaths.h"
-#include "kit/SolidLayer.h"
+#include "kit/VectorLayer.h"
 
 #include "TestImages.h"
 #include "kit/Palette.h"
@@ -15,16 +15,7 @@
 
 namespace {
 
-int worstDifference(const QImage& a, const QImage& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return worst;
-}
+using TestImages::worstDifference;
 
 QPolygonF wavyRing(QPointF c, double R, int n) {
     QPolygonF points;
@@ -56,19 +47,16 @@ void scene(QPainter& painter, bool layered) {
     water.setColorAt(1, Color::withOpacity(Color::oceanDeep(), 0.7));
     const QPainterPath line = CanvasPaths::strokeArea(waveLine(58, 10, 110), 1.6, false);
     const QColor cream = Color::withOpacity(Color::devaCream(), 0.6);
-    if (layered) {
-        SolidLayer layer(painter, QRectF(0, 0, 120, 120));
-        layer.fill(glow, Color::withOpacity(Color::oceanLight(), 0.18));
-        layer.fill(ring, water);
-        layer.fill(line, cream, &ring);
-    } else {
-        painter.fillPath(glow, Color::withOpacity(Color::oceanLight(), 0.18));
-        painter.fillPath(ring, water);
-        painter.save();
-        painter.setClipPath(ring, Qt::IntersectClip);
-        painter.fillPath(line, cream);
-        painter.restore();
-    }
+    VectorLayer::setBypassed(!layered);
+    VectorLayer layer(painter, QRectF(0, 0, 120, 120));
+    VectorLayer::setBypassed(false);
+    QPainter& p = layer.painter();
+    p.fillPath(glow, Color::withOpacity(Color::oceanLight(), 0.18));
+    p.fillPath(ring, water);
+    p.save();
+    p.setClipPath(ring, Qt::IntersectClip);
+    p.fillPath(line, cream);
+    p.restore();
 }
 
 QImage render(const Scene& setup, bool layered, double pixelRatio = 1) {
@@ -208,9 +196,9 @@ void TestCanvasPaths::layerInRenderedWidget() {
 void TestCanvasPaths::otherCompositionGoesStraight() {
     QImage image = TestImages::transparent(QSize(20, 20));
     QPainter painter(&image);
-    QVERIFY(SolidLayer(painter, QRectF(0, 0, 20, 20)).usesScratch());
+    QVERIFY(VectorLayer(painter, QRectF(0, 0, 20, 20)).isActive());
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-    QVERIFY(!SolidLayer(painter, QRectF(0, 0, 20, 20)).usesScratch());
+    QVERIFY(!VectorLayer(painter, QRectF(0, 0, 20, 20)).isActive());
 }
 
 QTEST_MAIN(TestCanvasPaths)

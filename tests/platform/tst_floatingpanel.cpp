@@ -1,5 +1,10 @@
 #include "platform/FloatingPanel.h"
 
+#include "platform/ChildWindows.h"
+#include "platform/X11Desktop.h"
+
+#include <QPainter>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +26,9 @@ private slots:
     void focusFirstTextInput_data();
     void focusFirstTextInput();
     void focusWithoutInputLeavesFocusAlone();
+    void levelOrderKeepsLevelsAndSides();
+    void childrenFollowTheirParentsLevel();
+    void paintedCellsFollowThePainting();
 };
 
 void TestFloatingPanel::factoryPanelIsFloatingAndNonActivating() {
@@ -172,6 +180,91 @@ void TestFloatingPanel::focusWithoutInputLeavesFocusAlone() {
     QCOMPARE(panel.focusWidget(), button);
     panel.focusFirstTextInput();
     QCOMPARE(panel.focusWidget(), button);
+}
+
+void TestFloatingPanel::levelOrderKeepsLevelsAndSides() {
+    std::unique_ptr<FloatingPanel> whatsUp(makeFloatingPanel(QSize(540, 720)));
+    std::unique_ptr<FloatingPanel> companion(makeFloatingPanel(QSize(182, 238)));
+    std::unique_ptr<FloatingPanel> form(makeFloatingPanel(QSize(50, 50)));
+    std::unique_ptr<FloatingPanel> backdrop(makeFloatingPanel(QSize(556, 736)));
+    KeyPanel chat(QSize(508, 688));
+    whatsUp->setLevel(WindowLevel::devaContent);
+    chat.setLevel(WindowLevel::devaContent);
+    ChildWindows companionChildren(companion.get());
+    ChildWindows chatChildren(&chat);
+
+    // Ordered front in an order that a plain "last one on top" would get
+    // wrong: the form before its parent, the backdrop after the companion.
+    whatsUp->orderFront();
+    form->orderFront();
+    companionChildren.add(form.get());
+    companion->orderFront();
+    backdrop->orderFront();
+    chat.orderFront();
+    chatChildren.add(backdrop.get(), ChildWindows::Side::below);
+    const std::vector<FloatingPanel*> expected{companion.get(), form.get(), backdrop.get(), whatsUp.get(),
+                                               &chat};
+    QVERIFY(FloatingPanel::levelOrder() == expected);
+
+    // Ordering the companion front again lifts it over the backdrop of its
+    // level, with its button, and still under the deva panels.
+    companion->orderFront();
+    const std::vector<FloatingPanel*> companionLast{backdrop.get(), companion.get(), form.get(),
+                                                    whatsUp.get(), &chat};
+    QVERIFY(FloatingPanel::levelOrder() == companionLast);
+    whatsUp->orderFront();
+    const std::vector<FloatingPanel*> whatsUpLast{backdrop.get(), companion.get(), form.get(), &chat,
+                                                  whatsUp.get()};
+    QVERIFY(FloatingPanel::levelOrder() == whatsUpLast);
+    // Hidden panels are out of the order; a child of a hidden parent stands
+    // by its own place.
+    chat.hide();
+    backdrop->orderFront();
+    const std::vector<FloatingPanel*> chatHidden{companion.get(), form.get(), backdrop.get(), whatsUp.get()};
+    QVERIFY(FloatingPanel::levelOrder() == chatHidden);
+}
+
+void TestFloatingPanel::childrenFollowTheirParentsLevel() {
+    std::unique_ptr<FloatingPanel> companion(makeFloatingPanel(QSize(182, 238)));
+    std::unique_ptr<FloatingPanel> form(makeFloatingPanel(QSize(50, 50)));
+    std::unique_ptr<FloatingPanel> light(makeFloatingPanel(QSize(214, 34)));
+    ChildWindows children(companion.get());
+    companion->orderFront();
+    children.add(form.get());
+    form->orderFront();
+    companion->setLevel(WindowLevel::normal);
+    QCOMPARE(form->level(), WindowLevel::normal);
+    QVERIFY(!form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(form->isVisible());
+    // A child added later takes the level its parent has then.
+    children.add(light.get());
+    QCOMPARE(light->level(), WindowLevel::normal);
+    companion->setLevel(WindowLevel::floating);
+    QCOMPARE(form->level(), WindowLevel::floating);
+    QCOMPARE(light->level(), WindowLevel::floating);
+    QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // Removed, a child keeps its own level from then on.
+    children.remove(light.get());
+    companion->setLevel(WindowLevel::normal);
+    QCOMPARE(light->level(), WindowLevel::floating);
+}
+
+void TestFloatingPanel::paintedCellsFollowThePainting() {
+    QImage image(18, 12, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QVERIFY(paintedCells(image, 4).empty());
+    {
+        QPainter p(&image);
+        p.fillRect(QRect(0, 0, 6, 2), Qt::black);           // cells 0 and 1 of the first band
+        p.fillRect(QRect(12, 0, 2, 2), QColor(0, 0, 0, 3)); // a faint pixel still catches
+        p.fillRect(QRect(16, 8, 2, 4), Qt::red);            // the last, narrower cell
+    }
+    const std::vector<QRect> expected{QRect(0, 0, 8, 4), QRect(12, 0, 4, 4), QRect(16, 8, 2, 4)};
+    QCOMPARE(paintedCells(image, 4), expected);
+    // An image with no alpha is painted everywhere.
+    QImage opaque(8, 4, QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QCOMPARE(paintedCells(opaque, 4), std::vector<QRect>{opaque.rect()});
 }
 
 QTEST_MAIN(TestFloatingPanel)

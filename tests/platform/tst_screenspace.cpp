@@ -92,6 +92,33 @@ private slots:
         parent.move(0, 0);
         QCOMPARE(child.pos(), QPoint(366, 135));
     }
+
+    void childWindowsKeepTheirOffset() {
+        QWidget parent, child, below;
+        parent.setGeometry(100, 100, 182, 238);
+        child.setGeometry(166, 103, 50, 50);
+        below.setGeometry(80, 80, 220, 280);
+        for (QWidget* w : {&parent, &child, &below})
+            w->show();
+        ChildWindows link(&parent);
+        link.add(&child);
+        link.add(&below, ChildWindows::Side::below);
+        QCOMPARE(ChildWindows::sideOf(&child), ChildWindows::Side::above);
+        QCOMPARE(ChildWindows::sideOf(&below), ChildWindows::Side::below);
+        QCOMPARE(ChildWindows::childrenOf(&parent, ChildWindows::Side::below), std::vector<QWidget*>{&below});
+        // A window manager put the child somewhere else (it was shown off
+        // screen, say): the next move of the parent brings it back to its spot.
+        child.move(1230, 103);
+        parent.move(120, 100);
+        QCOMPARE(child.pos(), QPoint(186, 103));
+        QCOMPARE(below.pos(), QPoint(100, 80));
+        // Added again after its owner placed it anew, it keeps the new offset.
+        child.move(200, 50);
+        link.add(&child);
+        parent.move(140, 100);
+        QCOMPARE(child.pos(), QPoint(220, 50));
+        QCOMPARE(link.children().size(), std::size_t(2));
+    }
 };
 
 QTEST_MAIN(TestScreenSpace)

@@ -375,9 +375,35 @@ private slots:
         QVERIFY(window && window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("ORVOLANE — rozmowa"));
         QCOMPARE(window->minimumSize(), QSize(380, 420));
-        window->move(window->pos() + QPoint(-50, -30));
-        QCoreApplication::processEvents();
-        QVERIFY(f.defaults->data(QStringLiteral("DevaChat")).has_value());
+        int writes = 0;
+        connect(f.defaults.get(), &Defaults::changed,
+                [&writes](const QString& key) { writes += key == QStringLiteral("DevaChat"); });
+        // Two seconds of dragging and resizing, an event every 20 ms: one
+        // write, once the frame has stayed still.
+        for (int step = 1; step <= 100; ++step) {
+            window->move(window->pos() + QPoint(-1, step % 2));
+            if (step % 10 == 0)
+                window->resize(window->size() + QSize(2, 1));
+            f.clock.advance(0.02);
+        }
+        QCOMPARE(writes, 0);
+        f.clock.advance(0.6);
+        QCOMPARE(writes, 1);
+        QWidget restored;
+        QVERIFY(restored.restoreGeometry(*f.defaults->data(QStringLiteral("DevaChat"))));
+        QCOMPARE(restored.size(), window->size());
+        f.clock.advance(5);
+        QCOMPARE(writes, 1);
+
+        // A move not yet settled is written when the window closes or the
+        // application quits.
+        window->move(window->pos() + QPoint(5, 5));
+        window->hide();
+        QCOMPARE(writes, 2);
+        app.openChat();
+        window->move(window->pos() + QPoint(5, 5));
+        QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+        QCOMPARE(writes, 3);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "Desktop.h"
 #include "TestSupport.h"
 #include "platform/Defaults.h"
 
@@ -10,43 +11,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Desktop;
+
 namespace {
 
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QStringList windowsNamed(const QString& name) {
-    return run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", name})
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// Absolute position and size of a window, as the X server reports them.
-QRect geometry(const QString& id) {
-    const QString info = run(QStringLiteral("xwininfo"), {"-id", id});
-    auto number = [&info](const char* label) {
-        const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
-        return re.match(info).captured(1).toInt();
-    };
-    return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
-                 number("Height"));
-}
-
-// Every mapped top-level client window of the given size.
-int mappedWindowsOfSize(QSize size) {
-    const QString tree = run(QStringLiteral("xwininfo"), {"-root", "-tree"});
-    const QString needle = QStringLiteral("%1x%2+0+0").arg(size.width()).arg(size.height());
-    int n = 0;
-    for (const QString& line : tree.split(QLatin1Char('\n')))
-        if (line.contains(QStringLiteral("\"orvo\"")) && line.contains(needle)) {
-            const QString id = line.trimmed().section(QLatin1Char(' '), 0, 0);
-            if (run(QStringLiteral("xwininfo"), {"-id", id}).contains(QStringLiteral("IsViewable")))
-                ++n;
-        }
-    return n;
+int mappedOfSize(QSize size) {
+    return int(Desktop::mappedWindowsOfSize(size).size());
 }
 
 // The window manager unmaps a window for a moment while it frames it, so a
@@ -55,16 +25,8 @@ bool seenOnce(const std::function<bool()>& check, int ms) {
     return QTest::qWaitFor(check, ms);
 }
 
-void xdotool(const QStringList& args) {
-    QProcess::execute(QStringLiteral("xdotool"), args);
-}
-
 void shot(const QString& name) {
-    QString dir = qEnvironmentVariable("ORVO_RENDER_DIR");
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    QDir().mkpath(dir);
-    QProcess::execute(QStringLiteral("import"), {"-window", "root", dir + QLatin1Char('/') + name + ".png"});
+    keep(screenshot(), name);
 }
 
 } // namespace
@@ -129,14 +91,14 @@ private slots:
         // One click shows the bubble of deva conditions beside it.
         const QPoint centre = home + QPoint(91, 130);
         xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
-        QVERIFY(seenOnce([] { return mappedWindowsOfSize(QSize(376, 370)) == 1; }, 5000));
+        QVERIFY(seenOnce([] { return mappedOfSize(QSize(376, 370)) == 1; }, 5000));
         QTest::qWait(400);
         shot(QStringLiteral("session-bubble"));
 
         // A real double click opens the deva wave on the What's up panel.
         xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y() + 10), "click",
                  "--repeat", "2", "--delay", "80", "1"});
-        QVERIFY(seenOnce([] { return mappedWindowsOfSize(QSize(540, 720)) == 1; }, 10000));
+        QVERIFY(seenOnce([] { return mappedOfSize(QSize(540, 720)) == 1; }, 10000));
         QTest::qWait(800);
         shot(QStringLiteral("session-whatsup"));
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <cstdlib>
 
 // Small helpers for pixel probes on rendered drawings.
@@ -36,6 +37,18 @@ inline bool near(const QColor& got, const QColor& expected, int tolerance = 8, i
 
 inline QString describe(const QColor& got, const QColor& expected) {
     return got.name(QColor::HexArgb) + " expected " + expected.name(QColor::HexArgb);
+}
+
+// The largest difference of any channel between two pictures of one size.
+inline int worstDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return worst;
 }
 
 } // namespace TestImages

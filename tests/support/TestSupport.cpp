@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdio>
@@ -22,6 +23,16 @@ void requirePrivateHome() {
 
 QString fixture(const QString& relative) {
     return QStringLiteral(ORVO_SOURCE_DIR "/tests/fixtures/") + relative;
+}
+
+qint64 memoryKb(qint64 pid, const char* field) {
+    QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 } // namespace TestSupport

@@ -13,6 +13,10 @@ void requirePrivateHome();
 // The repository's fixture folder.
 QString fixture(const QString& relative);
 
+// A size in kB from /proc/<pid>/status ("VmRSS:", "VmHWM:"); pid 0 is this
+// process. -1 when it cannot be read.
+qint64 memoryKb(qint64 pid, const char* field);
+
 } // namespace TestSupport
 
 // QTEST_MAIN for tests that play or record through the sound server: the test

@@ -1,0 +1,515 @@
+#include "kit/VectorLayer.h"
+
+#include "kit/VectorRaster.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainterPathStroker>
+#include <QPixmap>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+bool g_bypassed = false;
+
+constexpr QPaintEngine::Type vectorEngineType = QPaintEngine::Type(QPaintEngine::User + 17);
+
+// Paints with VectorRaster into a pixel buffer whose pixel (0, 0) is device
+// pixel origin; what it cannot paint itself goes to Qt's raster engine on
+// the same pixels.
+class VectorEngine : public QPaintEngine {
+public:
+    VectorEngine()
+        : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    // bits: device pixel rect.topLeft(); pixelRatio: of the device the
+    // pixels belong to, for what Qt draws itself.
+    void setTarget(uchar* bits, qsizetype stride, const QRect& rect, double pixelRatio) {
+        m_target = {bits, stride, rect.topLeft()};
+        m_rect = rect;
+        m_pixelRatio = pixelRatio;
+        m_dirty = QRect();
+    }
+    QRect dirty() const { return m_dirty; }
+
+    bool begin(QPaintDevice*) override {
+        m_matrix = QTransform();
+        m_brush = QBrush();
+        m_pen = QPen();
+        m_opacity = 1;
+        m_source = false;
+        m_otherMode = false;
+        m_antialiased = false;
+        m_clipEnabled = false;
+        m_clips.clear();
+        m_mask.clear();
+        return true;
+    }
+    bool end() override { return true; }
+    Type type() const override { return vectorEngineType; }
+
+    void updateState(const QPaintEngineState& s) override {
+        const DirtyFlags f = s.state();
+        if (f & DirtyTransform)
+            m_matrix = s.transform();
+        if (f & DirtyBrush)
+            m_brush = s.brush();
+        if (f & DirtyPen)
+            m_pen = s.pen();
+        if (f & DirtyOpacity)
+            m_opacity = s.opacity();
+        if (f & DirtyCompositionMode) {
+            const QPainter::CompositionMode mode = s.compositionMode();
+            m_source = mode == QPainter::CompositionMode_Source;
+            m_otherMode = !m_source && mode != QPainter::CompositionMode_SourceOver;
+        }
+        if (f & DirtyHints)
+            m_antialiased = s.renderHints() & QPainter::Antialiasing;
+        if (f & DirtyClipPath)
+            clip(s.clipOperation(), s.clipPath());
+        if (f & DirtyClipRegion) {
+            QPainterPath p;
+            p.addRegion(s.clipRegion());
+            clip(s.clipOperation(), p);
+        }
+        if (f & DirtyClipEnabled)
+            m_clipEnabled = s.isClipEnabled();
+    }
+
+    void drawPath(const QPainterPath& path) override {
+        if (m_brush.style() != Qt::NoBrush) {
+            const bool evenOdd = path.fillRule() == Qt::OddEvenFill;
+            fill(
+                m_brush, evenOdd, [&](VectorRaster::Coverage& c) { c.addPath(path, m_matrix); },
+                [&](QPainter& q) { q.fillPath(path, m_brush); });
+        }
+        if (m_pen.style() != Qt::NoPen)
+            stroke(path);
+    }
+
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
+        if (mode == PolylineMode) {
+            if (m_pen.style() != Qt::NoPen)
+                strokePolyline(points, count, false);
+            return;
+        }
+        if (m_brush.style() != Qt::NoBrush) {
+            fill(
+                m_brush, mode == OddEvenMode,
+                [&](VectorRaster::Coverage& c) { c.addPolygon(points, count, m_matrix); },
+                [&](QPainter& q) {
+                    q.setBrush(m_brush);
+                    q.setPen(Qt::NoPen);
+                    q.drawPolygon(points, count, mode == OddEvenMode ? Qt::OddEvenFill : Qt::WindingFill);
+                });
+        }
+        if (m_pen.style() != Qt::NoPen)
+            strokePolyline(points, count, true);
+    }
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override {
+        std::vector<QPointF> f(points, points + count);
+        drawPolygon(f.data(), count, mode);
+    }
+
+    void drawRects(const QRectF* rects, int count) override {
+        for (int i = 0; i < count; ++i) {
+            if (m_brush.style() != Qt::NoBrush)
+                fill(
+                    m_brush, false, [&](VectorRaster::Coverage& c) { c.addRect(rects[i], m_matrix); },
+                    [&](QPainter& q) { q.fillRect(rects[i], m_brush); });
+            if (m_pen.style() != Qt::NoPen) {
+                QPainterPath p;
+                p.addRect(rects[i]);
+                stroke(p);
+            }
+        }
+    }
+    void drawRects(const QRect* rects, int count) override {
+        for (int i = 0; i < count; ++i) {
+            const QRectF r(rects[i]);
+            drawRects(&r, 1);
+        }
+    }
+
+    void drawLines(const QLineF* lines, int count) override {
+        if (m_pen.style() == Qt::NoPen)
+            return;
+        if (m_pen.style() != Qt::SolidLine || m_pen.isCosmetic() || m_pen.widthF() <= 0 ||
+            m_pen.capStyle() == Qt::RoundCap) {
+            QPainterPath p;
+            for (int i = 0; i < count; ++i) {
+                p.moveTo(lines[i].p1());
+                p.lineTo(lines[i].p2());
+            }
+            stroke(p);
+            return;
+        }
+        // Butt or square caps: each line is a rectangle along it, filled on
+        // its own as Qt's line rasterizer does.
+        const double half = m_pen.widthF() / 2;
+        const double extend = m_pen.capStyle() == Qt::SquareCap ? half : 0;
+        for (int i = 0; i < count; ++i) {
+            const QLineF& l = lines[i];
+            const double len = l.length();
+            if (len <= 0)
+                continue;
+            const QPointF d = (l.p2() - l.p1()) / len, n(-d.y() * half, d.x() * half);
+            const QPointF a = l.p1() - d * extend, b = l.p2() + d * extend;
+            const QPointF q[] = {a + n, b + n, b - n, a - n};
+            fill(
+                m_pen.brush(), false, [&](VectorRaster::Coverage& c) { c.addPolygon(q, 4, m_matrix); },
+                [&](QPainter& painter) {
+                    painter.setPen(m_pen);
+                    painter.drawLine(l);
+                });
+        }
+    }
+    void drawLines(const QLine* lines, int count) override {
+        std::vector<QLineF> f(lines, lines + count);
+        drawLines(f.data(), count);
+    }
+
+    void drawEllipse(const QRectF& r) override {
+        QPainterPath p;
+        p.addEllipse(r);
+        drawPath(p);
+    }
+
+    // Glyphs come from Qt's glyph cache, hinted and gamma-corrected: Qt draws them.
+    void drawTextItem(const QPointF& p, const QTextItem& item) override {
+        fallback([&](QPainter& q) { q.drawTextItem(p, item); });
+    }
+
+    void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override {
+        fallback([&](QPainter& q) { q.drawPixmap(r, pm, sr); });
+    }
+    void drawImage(const QRectF& r, const QImage& image, const QRectF& sr,
+                   Qt::ImageConversionFlags) override {
+        fallback([&](QPainter& q) { q.drawImage(r, image, sr); });
+    }
+    void drawTiledPixmap(const QRectF& r, const QPixmap& pm, const QPointF& s) override {
+        fallback([&](QPainter& q) { q.drawTiledPixmap(r, pm, s); });
+    }
+
+private:
+    void clip(Qt::ClipOperation op, const QPainterPath& path) {
+        if (op == Qt::NoClip) {
+            m_clips.clear();
+            m_mask.clear();
+            return;
+        }
+        const QPainterPath inDevice = m_matrix.map(path);
+        VectorRaster::Mask next;
+        m_coverage.reset(m_rect);
+        m_coverage.addPath(inDevice, QTransform());
+        next.take(m_coverage, inDevice.fillRule() == Qt::OddEvenFill);
+        if (op == Qt::IntersectClip && !m_clips.empty()) {
+            m_mask.intersect(next);
+        } else {
+            m_clips.clear();
+            m_mask = std::move(next);
+        }
+        m_clips.push_back(inDevice);
+    }
+
+    template <class Build, class Other>
+    void fill(const QBrush& brush, bool evenOdd, Build build, Other other) {
+        if (m_otherMode || !m_antialiased || !m_paint.set(brush, m_matrix, m_opacity, m_source)) {
+            fallback(other);
+            return;
+        }
+        m_coverage.reset(m_rect);
+        build(m_coverage);
+        const bool clipped = m_clipEnabled && !m_clips.empty();
+        int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+        m_coverage.sweep(evenOdd, [&](int y, const VectorRaster::Run* runs, int count) {
+            if (clipped) {
+                const auto [clip, clipCount] = m_mask.row(y);
+                count = VectorRaster::clipRuns(runs, count, clip, clipCount, m_clippedRuns);
+                runs = m_clippedRuns.data();
+            }
+            if (count == 0)
+                return;
+            m_paint.blend(m_target, y, runs, count);
+            left = std::min(left, runs[0].x0);
+            right = std::max(right, runs[count - 1].x1);
+            top = std::min(top, y);
+            bottom = y;
+        });
+        if (left < right)
+            m_dirty |= QRect(left, top, right - left, bottom - top + 1);
+    }
+
+    void stroke(const QPainterPath& path) {
+        if (m_pen.isCosmetic() || m_pen.widthF() <= 0) {
+            fallback([&](QPainter& q) {
+                q.setPen(m_pen);
+                q.setBrush(Qt::NoBrush);
+                q.drawPath(path);
+            });
+            return;
+        }
+        QPainterPathStroker stroker(m_pen);
+        const QPainterPath area = stroker.createStroke(path);
+        fill(
+            m_pen.brush(), false, [&](VectorRaster::Coverage& c) { c.addPath(area, m_matrix); },
+            [&](QPainter& q) {
+                q.setPen(m_pen);
+                q.setBrush(Qt::NoBrush);
+                q.drawPath(path);
+            });
+    }
+
+    void strokePolyline(const QPointF* points, int count, bool closed) {
+        if (count < 2)
+            return;
+        QPainterPath p(points[0]);
+        for (int i = 1; i < count; ++i)
+            p.lineTo(points[i]);
+        if (closed)
+            p.closeSubpath();
+        stroke(p);
+    }
+
+    // Qt's raster engine on the same pixels, in the same state.
+    template <class Draw> void fallback(Draw draw) {
+        if (m_rect.isEmpty())
+            return;
+        QImage view(m_target.bits, m_rect.width(), m_rect.height(), m_target.stride,
+                    QImage::Format_ARGB32_Premultiplied);
+        // In the device's own scale, which Qt's aliased drawing depends on.
+        view.setDevicePixelRatio(m_pixelRatio);
+        QPainter q(&view);
+        const QTransform toView = QTransform::fromTranslate(-m_rect.left(), -m_rect.top()) *
+                                  QTransform::fromScale(1 / m_pixelRatio, 1 / m_pixelRatio);
+        q.setTransform(toView);
+        if (m_clipEnabled)
+            for (const QPainterPath& c : m_clips)
+                q.setClipPath(c, Qt::IntersectClip);
+        q.setTransform(m_matrix * toView);
+        q.setRenderHint(QPainter::Antialiasing, m_antialiased);
+        q.setOpacity(m_opacity);
+        q.setBrush(m_brush);
+        q.setPen(m_pen);
+        if (m_source)
+            q.setCompositionMode(QPainter::CompositionMode_Source);
+        draw(q);
+        m_dirty = m_rect; // anything may have changed
+    }
+
+    VectorRaster::Target m_target;
+    QRect m_rect;
+    QRect m_dirty;
+    double m_pixelRatio = 1;
+    QTransform m_matrix;
+    QBrush m_brush;
+    QPen m_pen;
+    double m_opacity = 1;
+    bool m_source = false;
+    bool m_otherMode = false;
+    bool m_antialiased = false;
+    bool m_clipEnabled = false;
+    std::vector<QPainterPath> m_clips; // in device pixels
+    VectorRaster::Mask m_mask;
+    VectorRaster::Coverage m_coverage;
+    VectorRaster::Paint m_paint;
+    std::vector<VectorRaster::Run> m_clippedRuns;
+};
+
+} // namespace
+
+class VectorDevice : public QPaintDevice {
+public:
+    VectorEngine* engine() const { return &m_engine; }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    void setTarget(uchar* bits, qsizetype stride, const QRect& rect, double pixelRatio) {
+        m_rect = rect;
+        m_engine.setTarget(bits, stride, rect, pixelRatio);
+    }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth:
+            return std::max(1, m_rect.right() + 1);
+        case PdmHeight:
+            return std::max(1, m_rect.bottom() + 1);
+        case PdmWidthMM:
+            return std::max(1, m_rect.right() + 1) * 254 / 960;
+        case PdmHeightMM:
+            return std::max(1, m_rect.bottom() + 1) * 254 / 960;
+        case PdmNumColors:
+            return 0;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    mutable VectorEngine m_engine;
+    QRect m_rect;
+};
+
+namespace {
+
+struct Scratch {
+    QImage image; // kept transparent outside a layer's drawing
+    VectorDevice device;
+    QPainter painter;
+    bool busy = false;
+};
+
+Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+}
+
+} // namespace
+
+void VectorLayer::setBypassed(bool bypassed) {
+    g_bypassed = bypassed;
+}
+
+bool VectorLayer::isBypassed() {
+    return g_bypassed;
+}
+
+VectorLayer::VectorLayer(QPainter& target, const QRectF& bounds)
+    : m_target(target) {
+    QPaintEngine* engine = target.paintEngine();
+    if (g_bypassed || !engine || engine->type() != QPaintEngine::Raster ||
+        target.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        target.worldTransform().type() == QTransform::TxProject)
+        return;
+    Scratch& s = scratch();
+    if (s.busy)
+        return;
+    if (!beginDirect(bounds))
+        beginLayer(bounds);
+}
+
+bool VectorLayer::beginDirect(const QRectF& bounds) {
+    // Straight into the image the painter paints on, when nothing but its
+    // own area (and a widget's paint region, a single rectangle) limits it.
+    QPaintEngine* engine = m_target.paintEngine();
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image || m_target.hasClipping() || m_target.opacity() < 1)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    QRect allowed = image->rect();
+    const QRegion paintRegion = engine->systemClip();
+    if (!paintRegion.isEmpty()) {
+        if (paintRegion.rectCount() != 1)
+            return false;
+        allowed &= paintRegion.boundingRect();
+    }
+    const QTransform toPixels = m_target.deviceTransform();
+    const QRectF area = toPixels.mapRect(bounds);
+    if (!std::isfinite(area.width()) || !std::isfinite(area.height()))
+        return false;
+    m_box = area.toAlignedRect().adjusted(-1, -1, 1, 1) & allowed;
+    Scratch& s = scratch();
+    if (m_box.isEmpty()) {
+        // Nothing of the drawing can show.
+        s.device.setTarget(nullptr, 0, QRect(), 1);
+        if (!s.painter.begin(&s.device))
+            return false;
+        start(toPixels);
+        m_direct = true;
+        return true;
+    }
+    uchar* bits = const_cast<uchar*>(image->constBits()) + qsizetype(m_box.top()) * image->bytesPerLine() +
+                  qsizetype(m_box.left()) * 4;
+    s.device.setTarget(bits, image->bytesPerLine(), m_box, image->devicePixelRatio());
+    if (!s.painter.begin(&s.device))
+        return false;
+    start(toPixels);
+    m_direct = true;
+    return true;
+}
+
+void VectorLayer::beginLayer(const QRectF& bounds) {
+    Scratch& s = scratch();
+    QPaintDevice* device = m_target.device();
+    m_pixelRatio = device->devicePixelRatio();
+    // Unredirected device pixels: the blend at the end goes through the
+    // painter, which adds a widget's offset.
+    const QTransform toPixels = m_target.worldTransform() * QTransform::fromScale(m_pixelRatio, m_pixelRatio);
+    QRectF area = toPixels.mapRect(bounds);
+    if (m_target.hasClipping())
+        area &= toPixels.mapRect(m_target.clipBoundingRect());
+    const QRect deviceRect(0, 0, int(std::ceil(device->width() * m_pixelRatio)),
+                           int(std::ceil(device->height() * m_pixelRatio)));
+    if (!std::isfinite(area.width()) || !std::isfinite(area.height()))
+        return;
+    m_box = area.toAlignedRect().adjusted(-1, -1, 1, 1) & deviceRect;
+    if (m_box.isEmpty())
+        return;
+    if (s.image.width() < m_box.width() || s.image.height() < m_box.height()) {
+        s.image = QImage(m_box.size().expandedTo(s.image.size()), QImage::Format_ARGB32_Premultiplied);
+        s.image.fill(Qt::transparent);
+    }
+    s.device.setTarget(s.image.bits(), s.image.bytesPerLine(), m_box, m_pixelRatio);
+    if (!s.painter.begin(&s.device))
+        return;
+    start(toPixels);
+}
+
+void VectorLayer::start(const QTransform& toPixels) {
+    Scratch& s = scratch();
+    s.busy = true;
+    m_painter = &s.painter;
+    m_painter->setTransform(toPixels);
+    m_painter->setRenderHints(m_target.renderHints());
+    m_painter->setOpacity(m_target.opacity());
+    m_painter->setPen(m_target.pen());
+    m_painter->setBrush(m_target.brush());
+    m_painter->setFont(m_target.font());
+    m_active = true;
+}
+
+QPainter& VectorLayer::painter() {
+    return m_active ? *m_painter : m_target;
+}
+
+VectorLayer::~VectorLayer() {
+    if (!m_active)
+        return;
+    Scratch& s = scratch();
+    s.painter.end();
+    s.busy = false;
+    if (m_direct)
+        return;
+    const QRect dirty = s.device.engine()->dirty() & m_box;
+    if (dirty.isEmpty())
+        return;
+    const QRect source = dirty.translated(-m_box.topLeft());
+    m_target.save();
+    m_target.resetTransform();
+    m_target.setOpacity(1);
+    if (m_pixelRatio == 1)
+        m_target.drawImage(dirty.topLeft(), s.image, source);
+    else
+        m_target.drawImage(
+            QRectF(QPointF(dirty.topLeft()) / m_pixelRatio, QSizeF(dirty.size()) / m_pixelRatio), s.image,
+            source);
+    m_target.restore();
+    for (int y = source.top(); y <= source.bottom(); ++y)
+        std::memset(s.image.scanLine(y) + source.left() * 4, 0, size_t(source.width()) * 4);
+}

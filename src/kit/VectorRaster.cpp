@@ -1,0 +1,560 @@
+#include "kit/VectorRaster.h"
+
+#include <QBrush>
+#include <QGradient>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace VectorRaster {
+
+namespace {
+
+inline quint32 byteMul(quint32 x, quint32 a) {
+    quint32 t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+inline quint32 interpolate255(quint32 x, quint32 a, quint32 y, quint32 b) {
+    quint32 t = (x & 0xff00ff) * a + (y & 0xff00ff) * b;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a + ((y >> 8) & 0xff00ff) * b;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+inline int toCoverage(float acc, bool evenOdd) {
+    float a = std::abs(acc);
+    if (evenOdd && a > 1.0f) {
+        a -= 2.0f * std::floor(a * 0.5f);
+        if (a > 1.0f)
+            a = 2.0f - a;
+    }
+    return a >= 1.0f ? 255 : int(a * 255.0f + 0.5f);
+}
+
+} // namespace
+
+struct Affine {
+    double m11, m12, m21, m22, dx, dy;
+    explicit Affine(const QTransform& m)
+        : m11(m.m11())
+        , m12(m.m12())
+        , m21(m.m21())
+        , m22(m.m22())
+        , dx(m.dx())
+        , dy(m.dy()) {}
+    QPointF operator()(const QPointF& p) const {
+        return {m11 * p.x() + m21 * p.y() + dx, m12 * p.x() + m22 * p.y() + dy};
+    }
+};
+
+namespace {
+
+quint32 premultiplied(const QColor& c, double opacity) {
+    const double a = std::clamp(c.alphaF() * opacity, 0.0, 1.0);
+    const auto channel = [&](double v) { return quint32(std::lround(std::clamp(v, 0.0, 1.0) * a * 255.0)); };
+    return (quint32(std::lround(a * 255.0)) << 24) | (channel(c.redF()) << 16) | (channel(c.greenF()) << 8) |
+           channel(c.blueF());
+}
+
+void fillPixels(quint32* p, int n, quint32 color) {
+#ifdef __SSE2__
+    const __m128i four = _mm_set1_epi32(int(color));
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), four);
+    for (; i < n; ++i)
+        p[i] = color;
+#else
+    std::fill_n(p, n, color);
+#endif
+}
+
+void blendSolid(quint32* p, int n, quint32 color, int coverage, bool source) {
+    if (source) {
+        if (coverage == 255) {
+            fillPixels(p, n, color);
+            return;
+        }
+        for (int i = 0; i < n; ++i)
+            p[i] = interpolate255(color, quint32(coverage), p[i], quint32(255 - coverage));
+        return;
+    }
+    const quint32 s = coverage == 255 ? color : byteMul(color, quint32(coverage));
+    const quint32 alpha = s >> 24;
+    if (alpha == 255) {
+        fillPixels(p, n, s);
+        return;
+    }
+    if (s == 0)
+        return;
+    const quint32 keep = 255 - alpha;
+    for (int i = 0; i < n; ++i)
+        p[i] = s + byteMul(p[i], keep);
+}
+
+} // namespace
+
+void Coverage::reset(const QRect& box) {
+    // Cells are zero except between an outline and its sweep.
+    for (int r = m_firstRow; r <= m_lastRow; ++r) {
+        std::fill_n(m_acc.begin() + qsizetype(r) * m_stride, m_stride, 0.0f);
+        std::fill_n(m_touched.begin() + qsizetype(r) * m_words, m_words, 0);
+    }
+    m_box = box;
+    m_w = std::max(0, box.width());
+    m_h = std::max(0, box.height());
+    m_stride = m_w + 2;
+    m_words = (m_stride + 63) / 64;
+    const size_t cells = size_t(m_stride) * size_t(m_h), words = size_t(m_words) * size_t(m_h);
+    if (m_acc.size() < cells)
+        m_acc.resize(cells, 0.0f);
+    if (m_touched.size() < words)
+        m_touched.resize(words, 0);
+    m_firstRow = m_h;
+    m_lastRow = -1;
+}
+
+void Coverage::addEdge(double x0, double y0, double x1, double y1) {
+    x0 -= m_box.left();
+    x1 -= m_box.left();
+    y0 -= m_box.top();
+    y1 -= m_box.top();
+    if (y0 == y1 || !std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+        return;
+    if (std::max(y0, y1) <= 0 || std::min(y0, y1) >= m_h)
+        return;
+    // Pieces left or right of the box count only for the rows they span:
+    // they become vertical edges on the box's side.
+    const double w = m_w;
+    double cuts[2];
+    int n = 0;
+    if (x1 != x0) {
+        for (double edge : {0.0, w}) {
+            const double t = (edge - x0) / (x1 - x0);
+            if (t > 0 && t < 1)
+                cuts[n++] = t;
+        }
+    }
+    if (n == 2 && cuts[0] > cuts[1])
+        std::swap(cuts[0], cuts[1]);
+    double ax = x0, ay = y0;
+    for (int i = 0; i <= n; ++i) {
+        double bx = x1, by = y1;
+        if (i < n) {
+            bx = x0 + (x1 - x0) * cuts[i];
+            by = y0 + (y1 - y0) * cuts[i];
+        }
+        addSegment(std::clamp(ax, 0.0, w), ay, std::clamp(bx, 0.0, w), by);
+        ax = bx;
+        ay = by;
+    }
+}
+
+void Coverage::addSegment(double x0, double y0, double x1, double y1) {
+    if (y0 == y1)
+        return;
+    float dir = 1;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        dir = -1;
+    }
+    const double ya = std::max(y0, 0.0), yb = std::min(y1, double(m_h));
+    if (!(ya < yb))
+        return;
+    const double dxdy = (x1 - x0) / (y1 - y0);
+    const double w = m_w;
+    double x = std::clamp(x0 + (ya - y0) * dxdy, 0.0, w);
+    const int r0 = int(ya);
+    const int r1 = std::min(m_h, int(std::ceil(yb)));
+    m_firstRow = std::min(m_firstRow, r0);
+    m_lastRow = std::max(m_lastRow, r1 - 1);
+    for (int r = r0; r < r1; ++r) {
+        const double dy = std::min(r + 1.0, yb) - std::max(double(r), ya);
+        const double xnext = std::clamp(x + dxdy * dy, 0.0, w);
+        const double d = dy * dir;
+        const double xa = std::min(x, xnext), xb = std::max(x, xnext);
+        const int x0i = int(xa);
+        const int x1i = int(std::ceil(xb));
+        float* acc = m_acc.data() + qsizetype(r) * m_stride;
+        quint64* touched = m_touched.data() + qsizetype(r) * m_words;
+        if (x1i <= x0i + 1) {
+            const double xmf = 0.5 * (x + xnext) - x0i;
+            add(acc, touched, x0i, float(d - d * xmf));
+            add(acc, touched, x0i + 1, float(d * xmf));
+        } else {
+            const double s = 1.0 / (xb - xa);
+            const double x0f = xa - x0i;
+            const double a0 = 0.5 * s * (1 - x0f) * (1 - x0f);
+            const double x1f = xb - x1i + 1;
+            const double am = 0.5 * s * x1f * x1f;
+            add(acc, touched, x0i, float(d * a0));
+            if (x1i == x0i + 2) {
+                add(acc, touched, x0i + 1, float(d * (1 - a0 - am)));
+            } else {
+                const double a1 = s * (1.5 - x0f);
+                add(acc, touched, x0i + 1, float(d * (a1 - a0)));
+                const float step = float(d * s);
+                for (int xi = x0i + 2; xi < x1i - 1; ++xi)
+                    add(acc, touched, xi, step);
+                const double a2 = a1 + (x1i - x0i - 3) * s;
+                add(acc, touched, x1i - 1, float(d * (1 - a2 - am)));
+            }
+            add(acc, touched, x1i, float(d * am));
+        }
+        x = xnext;
+    }
+}
+
+void Coverage::addPolygon(const QPointF* points, int count, const QTransform& toDevice) {
+    if (count < 2)
+        return;
+    const Affine m(toDevice);
+    QPointF first = m(points[0]), last = first;
+    for (int i = 1; i < count; ++i) {
+        const QPointF p = m(points[i]);
+        addEdge(last.x(), last.y(), p.x(), p.y());
+        last = p;
+    }
+    addEdge(last.x(), last.y(), first.x(), first.y());
+}
+
+void Coverage::addRect(const QRectF& rect, const QTransform& toDevice) {
+    const QPointF corners[] = {rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft()};
+    addPolygon(corners, 4, toDevice);
+}
+
+namespace {
+
+// The scale Qt's raster engine measures a transform by.
+double transformScale(const QTransform& m) {
+    const QTransform::TransformationType type = m.type();
+    if (type <= QTransform::TxTranslate)
+        return 1;
+    if (type == QTransform::TxScale)
+        return std::max(std::abs(m.m11()), std::abs(m.m22()));
+    const double x1 = m.m11() * m.m11() + m.m21() * m.m21(), y1 = m.m12() * m.m12() + m.m22() * m.m22();
+    const double x2 = m.m11() * m.m11() + m.m12() * m.m12(), y2 = m.m21() * m.m21() + m.m22() * m.m22();
+    return std::abs(x1 - y1) > std::abs(x2 - y2) ? std::sqrt(std::max(x1, y1)) : std::sqrt(std::max(x2, y2));
+}
+
+struct Bezier {
+    double x1, y1, x2, y2, x3, y3, x4, y4;
+    // Halves at t = 0.5: first becomes the first half, this the second.
+    void split(Bezier& first) {
+        const double c = (x2 + x3) * 0.5, d = (y2 + y3) * 0.5;
+        first.x1 = x1;
+        first.y1 = y1;
+        first.x2 = (x1 + x2) * 0.5;
+        first.y2 = (y1 + y2) * 0.5;
+        x3 = (x3 + x4) * 0.5;
+        y3 = (y3 + y4) * 0.5;
+        first.x3 = (first.x2 + c) * 0.5;
+        first.y3 = (first.y2 + d) * 0.5;
+        x2 = (c + x3) * 0.5;
+        y2 = (d + y3) * 0.5;
+        first.x4 = x1 = (first.x3 + x2) * 0.5;
+        first.y4 = y1 = (first.y3 + y2) * 0.5;
+    }
+};
+
+} // namespace
+
+// Flattened in the path's own space the way Qt's raster engine flattens
+// (halving until the control points lie within the threshold of the chord),
+// so that both fill the same polygon.
+void Coverage::flattenCubic(const Affine& m, QPointF from, QPointF b, QPointF c, QPointF d,
+                            double threshold) {
+    Bezier stack[10];
+    int levels[10];
+    stack[0] = {from.x(), from.y(), b.x(), b.y(), c.x(), c.y(), d.x(), d.y()};
+    levels[0] = 9;
+    int top = 0;
+    QPointF last = m(from);
+    while (top >= 0) {
+        Bezier& z = stack[top];
+        const double y4y1 = z.y4 - z.y1, x4x1 = z.x4 - z.x1;
+        double l = std::abs(x4x1) + std::abs(y4y1);
+        double dist;
+        if (l > 1.) {
+            dist = std::abs(x4x1 * (z.y1 - z.y2) - y4y1 * (z.x1 - z.x2)) +
+                   std::abs(x4x1 * (z.y1 - z.y3) - y4y1 * (z.x1 - z.x3));
+        } else {
+            dist =
+                std::abs(z.x1 - z.x2) + std::abs(z.y1 - z.y2) + std::abs(z.x1 - z.x3) + std::abs(z.y1 - z.y3);
+            l = 1.;
+        }
+        if (dist < threshold * l || levels[top] == 0) {
+            const QPointF to = m(QPointF(z.x4, z.y4));
+            addEdge(last.x(), last.y(), to.x(), to.y());
+            last = to;
+            --top;
+        } else {
+            // The first half goes on top, to be drawn first.
+            Bezier first;
+            z.split(first);
+            stack[top + 1] = first;
+            levels[top + 1] = --levels[top];
+            ++top;
+        }
+    }
+}
+
+void Coverage::addPath(const QPainterPath& path, const QTransform& toDevice) {
+    const Affine m(toDevice);
+    const double scale = transformScale(toDevice);
+    const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
+    const int n = path.elementCount();
+    // Points in the path's own space, mapped as their edges are added.
+    QPointF start, last;
+    bool open = false;
+    const auto edge = [&](QPointF a, QPointF b) {
+        const QPointF p = m(a), q = m(b);
+        addEdge(p.x(), p.y(), q.x(), q.y());
+    };
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            if (open)
+                edge(last, start);
+            start = last = QPointF(e.x, e.y);
+            open = true;
+            break;
+        case QPainterPath::LineToElement:
+            edge(last, QPointF(e.x, e.y));
+            last = QPointF(e.x, e.y);
+            break;
+        case QPainterPath::CurveToElement: {
+            if (i + 2 >= n)
+                return;
+            const QPainterPath::Element& c2 = path.elementAt(i + 1);
+            const QPainterPath::Element& end = path.elementAt(i + 2);
+            flattenCubic(m, last, QPointF(e.x, e.y), QPointF(c2.x, c2.y), QPointF(end.x, end.y), threshold);
+            last = QPointF(end.x, end.y);
+            i += 2;
+            break;
+        }
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    if (open)
+        edge(last, start);
+}
+
+int Coverage::sweepRow(int r, bool evenOdd) {
+    m_runs.clear();
+    float* acc = m_acc.data() + qsizetype(r) * m_stride;
+    quint64* touched = m_touched.data() + qsizetype(r) * m_words;
+    const int left = m_box.left();
+    float sum = 0;
+    // The touched cells in order; between two of them coverage stays the same.
+    int x = -1;
+    int coverage = 0;
+    const auto close = [&](int until) {
+        if (x < 0 || coverage == 0 || x >= m_w)
+            return;
+        const int end = std::min(until, m_w);
+        if (!m_runs.empty() && m_runs.back().x1 == x + left && m_runs.back().coverage == coverage)
+            m_runs.back().x1 = end + left;
+        else
+            m_runs.push_back({x + left, end + left, coverage});
+    };
+    for (int w = 0; w < m_words; ++w) {
+        quint64 bits = touched[w];
+        if (!bits)
+            continue;
+        touched[w] = 0;
+        while (bits) {
+            const int next = w * 64 + std::countr_zero(bits);
+            bits &= bits - 1;
+            close(next);
+            sum += acc[next];
+            acc[next] = 0;
+            x = next;
+            coverage = toCoverage(sum, evenOdd);
+        }
+    }
+    close(m_w);
+    return int(m_runs.size());
+}
+
+void Mask::clear() {
+    m_rows.clear();
+    m_top = 0;
+}
+
+void Mask::take(Coverage& coverage, bool evenOdd) {
+    m_rows.clear();
+    if (coverage.isEmpty()) {
+        coverage.sweep(evenOdd, [](int, const Run*, int) {});
+        return;
+    }
+    m_top = coverage.firstRow();
+    m_rows.resize(size_t(coverage.lastRow() - m_top + 1));
+    coverage.sweep(evenOdd, [&](int y, const Run* runs, int count) {
+        m_rows[size_t(y - m_top)].assign(runs, runs + count);
+    });
+}
+
+std::pair<const Run*, int> Mask::row(int y) const {
+    const int i = y - m_top;
+    if (i < 0 || i >= int(m_rows.size()))
+        return {nullptr, 0};
+    const std::vector<Run>& r = m_rows[size_t(i)];
+    return {r.data(), int(r.size())};
+}
+
+void Mask::intersect(const Mask& other) {
+    std::vector<Run> out;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const auto [clip, count] = other.row(m_top + int(i));
+        clipRuns(m_rows[i].data(), int(m_rows[i].size()), clip, count, out);
+        m_rows[i] = out;
+    }
+}
+
+int clipRuns(const Run* runs, int count, const Run* clip, int clipCount, std::vector<Run>& out) {
+    out.clear();
+    int i = 0, j = 0;
+    while (i < count && j < clipCount) {
+        const int a = std::max(runs[i].x0, clip[j].x0), b = std::min(runs[i].x1, clip[j].x1);
+        if (a < b) {
+            const int c = (runs[i].coverage * clip[j].coverage + 127) / 255;
+            if (c > 0)
+                out.push_back({a, b, c});
+        }
+        if (runs[i].x1 < clip[j].x1)
+            ++i;
+        else
+            ++j;
+    }
+    return int(out.size());
+}
+
+bool Paint::set(const QBrush& brush, const QTransform& brushToDevice, double opacity, bool source) {
+    m_source = source;
+    if (brush.style() == Qt::SolidPattern) {
+        m_kind = Kind::solid;
+        m_color = premultiplied(brush.color(), opacity);
+        return true;
+    }
+    const QGradient* g = brush.gradient();
+    if (!g || g->spread() != QGradient::PadSpread || g->coordinateMode() != QGradient::LogicalMode)
+        return false;
+    const QTransform toDevice = brush.transform() * brushToDevice;
+    if (!toDevice.isInvertible() || toDevice.type() == QTransform::TxProject)
+        return false;
+    m_toGradient = toDevice.inverted();
+    if (g->type() == QGradient::LinearGradient) {
+        const auto* l = static_cast<const QLinearGradient*>(g);
+        m_kind = Kind::linear;
+        m_start = l->start();
+        m_end = l->finalStop();
+    } else if (g->type() == QGradient::RadialGradient) {
+        const auto* r = static_cast<const QRadialGradient*>(g);
+        if (r->focalPoint() != r->center() || r->focalRadius() != 0 || !(r->radius() > 0))
+            return false;
+        m_kind = Kind::radial;
+        m_start = r->center();
+        m_radius = r->radius();
+    } else {
+        return false;
+    }
+
+    // Colours interpolated premultiplied over 1024 steps, as Qt's table.
+    constexpr int size = 1024;
+    m_table.resize(size);
+    const QGradientStops stops = g->stops();
+    if (stops.isEmpty()) {
+        std::fill(m_table.begin(), m_table.end(), 0u);
+        return true;
+    }
+    std::vector<quint32> colors;
+    for (const QGradientStop& s : stops)
+        colors.push_back(premultiplied(s.second, opacity));
+    size_t k = 0;
+    for (int i = 0; i < size; ++i) {
+        const double pos = double(i) / (size - 1);
+        while (qsizetype(k + 1) < stops.size() && stops[qsizetype(k + 1)].first < pos)
+            ++k;
+        if (pos <= stops.first().first) {
+            m_table[size_t(i)] = colors.front();
+        } else if (qsizetype(k + 1) >= stops.size()) {
+            m_table[size_t(i)] = colors.back();
+        } else {
+            const double a = stops[qsizetype(k)].first, b = stops[qsizetype(k + 1)].first;
+            const double f = b > a ? (pos - a) / (b - a) : 1.0;
+            const quint32 w = quint32(std::lround(f * 255));
+            m_table[size_t(i)] = interpolate255(colors[k + 1], w, colors[k], 255 - w);
+        }
+    }
+    return true;
+}
+
+quint32 Paint::colorAt(double x, double y) const {
+    const QPointF p = m_toGradient.map(QPointF(x + 0.5, y + 0.5));
+    double t;
+    if (m_kind == Kind::linear) {
+        const QPointF d = m_end - m_start;
+        const double len2 = QPointF::dotProduct(d, d);
+        t = len2 > 0 ? QPointF::dotProduct(p - m_start, d) / len2 : 0;
+    } else {
+        t = std::hypot(p.x() - m_start.x(), p.y() - m_start.y()) / m_radius;
+    }
+    const int i = int(std::clamp(t, 0.0, 1.0) * (m_table.size() - 1) + 0.5);
+    return m_table[size_t(i)];
+}
+
+void Paint::blend(const Target& target, int y, const Run* runs, int count) const {
+    uchar* line = target.bits + qsizetype(y - target.origin.y()) * target.stride;
+    auto* row = reinterpret_cast<quint32*>(line) - target.origin.x();
+    if (m_kind == Kind::solid) {
+        for (int i = 0; i < count; ++i)
+            blendSolid(row + runs[i].x0, runs[i].x1 - runs[i].x0, m_color, runs[i].coverage, m_source);
+        return;
+    }
+    // Position along the gradient is affine in the device pixel.
+    const QPointF o = m_toGradient.map(QPointF(0.5, y + 0.5));
+    const QPointF ox = m_toGradient.map(QPointF(1.5, y + 0.5)) - o;
+    const bool rowConstant = m_kind == Kind::linear && [&] {
+        const QPointF d = m_end - m_start;
+        return std::abs(QPointF::dotProduct(ox, d)) < 1e-12;
+    }();
+    if (rowConstant) {
+        const quint32 c = colorAt(0, y);
+        for (int i = 0; i < count; ++i)
+            blendSolid(row + runs[i].x0, runs[i].x1 - runs[i].x0, c, runs[i].coverage, m_source);
+        return;
+    }
+    const double last = double(m_table.size() - 1);
+    for (int i = 0; i < count; ++i) {
+        for (int x = runs[i].x0; x < runs[i].x1; ++x) {
+            const QPointF p = o + ox * x;
+            double t;
+            if (m_kind == Kind::linear) {
+                const QPointF d = m_end - m_start;
+                t = QPointF::dotProduct(p - m_start, d) / QPointF::dotProduct(d, d);
+            } else {
+                t = std::hypot(p.x() - m_start.x(), p.y() - m_start.y()) / m_radius;
+            }
+            const quint32 c = m_table[size_t(std::clamp(t, 0.0, 1.0) * last + 0.5)];
+            blendSolid(row + x, 1, c, runs[i].coverage, m_source);
+        }
+    }
+}
+
+} // namespace VectorRaster

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QColor>
+#include <QPainterPath>
+#include <QRect>
+#include <QTransform>
+#include <vector>
+
+class QBrush;
+
+// An antialiased scanline rasterizer for the animated drawings, several
+// times cheaper than Qt 6.4's raster engine for shapes of a few hundred
+// points: outlines are flattened straight into device pixels, their exact
+// area coverage is accumulated per cell (non-zero rule) and swept row by row
+// into runs of equal coverage, which are blended in place. Its pixels equal
+// the raster engine's within a level or two of each channel.
+namespace VectorRaster {
+
+struct Affine;
+
+// Pixels [x0, x1) of a row at one coverage (1 … 255).
+struct Run {
+    int x0;
+    int x1;
+    int coverage;
+};
+
+// One outline (any number of closed subpaths) rasterized into a box of
+// device pixels; everything outside the box is dropped.
+class Coverage {
+public:
+    void reset(const QRect& box);
+    const QRect& box() const { return m_box; }
+
+    // Edges in device pixels. A polygon or subpath is closed from its last
+    // point to its first.
+    void addEdge(double x0, double y0, double x1, double y1);
+    void addPolygon(const QPointF* points, int count, const QTransform& toDevice);
+    void addPath(const QPainterPath& path, const QTransform& toDevice);
+    void addRect(const QRectF& rect, const QTransform& toDevice);
+
+    bool isEmpty() const { return m_firstRow > m_lastRow; }
+    // Rows that may hold coverage, in device pixels (empty when none).
+    int firstRow() const { return m_box.top() + m_firstRow; }
+    int lastRow() const { return m_box.top() + m_lastRow; }
+
+    // Calls f(y, runs, count) for every row with coverage, top to bottom,
+    // with device x, by the non-zero or the even-odd rule; then clears the
+    // outline for the next one.
+    template <class F> void sweep(bool evenOdd, F&& f) {
+        for (int r = m_firstRow; r <= m_lastRow; ++r) {
+            const int n = sweepRow(r, evenOdd);
+            if (n > 0)
+                f(m_box.top() + r, m_runs.data(), n);
+        }
+        m_firstRow = m_box.height();
+        m_lastRow = -1;
+    }
+
+private:
+    void addSegment(double x0, double y0, double x1, double y1);
+    void flattenCubic(const Affine& m, QPointF from, QPointF b, QPointF c, QPointF d, double threshold);
+    int sweepRow(int r, bool evenOdd);
+    void add(float* acc, quint64* touched, int x, float v) {
+        acc[x] += v;
+        touched[x >> 6] |= quint64(1) << (x & 63);
+    }
+
+    QRect m_box;
+    int m_w = 0;
+    int m_h = 0;
+    int m_stride = 0; // cells per row: w + 2
+    int m_words = 0;  // touched-bitmap words per row
+    int m_firstRow = 0;
+    int m_lastRow = -1;
+    // Coverage deltas of each cell (kept zero outside an outline) and which
+    // cells of a row hold one, so that a sweep visits only those.
+    std::vector<float> m_acc;
+    std::vector<quint64> m_touched;
+    std::vector<Run> m_runs;
+};
+
+// Per-row runs kept for clipping later fills, in device pixels.
+class Mask {
+public:
+    void clear();
+    bool isEmpty() const { return m_rows.empty(); }
+    void take(Coverage& coverage, bool evenOdd = false);
+    // The mask's runs of row y (none outside the mask).
+    std::pair<const Run*, int> row(int y) const;
+    // Keeps only what both masks cover.
+    void intersect(const Mask& other);
+    // Rows the mask spans: first and last (last < first when empty).
+    int firstRow() const { return m_top; }
+    int lastRow() const { return m_top + int(m_rows.size()) - 1; }
+
+private:
+    int m_top = 0;
+    std::vector<std::vector<Run>> m_rows;
+};
+
+// Runs of a row clipped by a mask's runs of the same row, into out.
+int clipRuns(const Run* runs, int count, const Run* clip, int clipCount, std::vector<Run>& out);
+
+// Where and how runs are blended: an ARGB32 premultiplied pixel buffer whose
+// pixel (0, 0) is device pixel origin.
+struct Target {
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    QPoint origin;
+};
+
+// What the runs are painted with: a solid colour or a linear or radial
+// gradient (pad spread) in device pixels, at an opacity, over (SourceOver) or
+// in place of (Source) what is there.
+class Paint {
+public:
+    // False for brushes it cannot paint (patterns, textures, conical gradients,
+    // other spreads): the caller draws those another way.
+    bool set(const QBrush& brush, const QTransform& brushToDevice, double opacity, bool source);
+    void blend(const Target& target, int y, const Run* runs, int count) const;
+
+private:
+    enum class Kind { solid, linear, radial };
+    quint32 colorAt(double x, double y) const;
+
+    Kind m_kind = Kind::solid;
+    bool m_source = false;
+    quint32 m_color = 0; // premultiplied
+    // Gradients: position along the gradient at a device pixel centre.
+    QTransform m_toGradient; // device to brush space
+    QPointF m_start;
+    QPointF m_end;
+    double m_radius = 1;
+    std::vector<quint32> m_table;
+};
+
+} // namespace VectorRaster

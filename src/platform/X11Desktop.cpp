@@ -1,0 +1,201 @@
+#include "platform/X11Desktop.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMetaObject>
+#include <map>
+#include <string>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+Display* display() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+// Atoms live as long as the server; each is asked for once.
+Atom atom(Display* d, const char* name) {
+    static std::map<std::string, Atom> known;
+    auto it = known.find(name);
+    if (it == known.end())
+        it = known.emplace(name, XInternAtom(d, name, False)).first;
+    return it->second;
+}
+
+bool hasWindowManager(Display* d) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(d, DefaultRootWindow(d), atom(d, "_NET_SUPPORTING_WM_CHECK"), 0, 1,
+                                          False, XA_WINDOW, &type, &format, &count, &after, &data);
+    const bool found = status == Success && type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+class StackingFilter : public QAbstractNativeEventFilter {
+public:
+    StackingFilter(unsigned long root, unsigned long property, std::function<void()> changed)
+        : m_root(root)
+        , m_property(property)
+        , m_changed(std::move(changed)) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+        if (notify->window != m_root || notify->atom != m_property || m_queued)
+            return false;
+        // One answer for a burst of restacks, once the event is handled.
+        m_queued = true;
+        QMetaObject::invokeMethod(
+            qApp,
+            [this] {
+                m_queued = false;
+                m_changed();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    unsigned long m_root;
+    unsigned long m_property;
+    std::function<void()> m_changed;
+    bool m_queued = false;
+};
+
+} // namespace
+
+namespace X11Desktop {
+
+bool available() {
+    return display() != nullptr;
+}
+
+std::optional<std::vector<WId>> clientStacking() {
+    Display* d = display();
+    if (!d)
+        return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(d, DefaultRootWindow(d), atom(d, "_NET_CLIENT_LIST_STACKING"), 0,
+                                          4096, False, XA_WINDOW, &type, &format, &count, &after, &data);
+    if (status != Success || type != XA_WINDOW || format != 32) {
+        if (data)
+            XFree(data);
+        return std::nullopt;
+    }
+    std::vector<WId> windows;
+    windows.reserve(count);
+    const auto* ids = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i)
+        windows.push_back(WId(ids[i]));
+    XFree(data);
+    return windows;
+}
+
+void restackAbove(WId window, WId sibling) {
+    Display* d = display();
+    if (!d)
+        return;
+    if (!hasWindowManager(d)) {
+        XWindowChanges changes{};
+        changes.sibling = Window(sibling);
+        changes.stack_mode = Above;
+        XConfigureWindow(d, Window(window), CWSibling | CWStackMode, &changes);
+        XFlush(d);
+        return;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window);
+    event.xclient.message_type = atom(d, "_NET_RESTACK_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // from a pager
+    event.xclient.data.l[1] = long(sibling);
+    event.xclient.data.l[2] = Above;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(d);
+}
+
+void watchStacking(std::function<void()> changed) {
+    static bool installed = false;
+    Display* d = display();
+    if (installed || !d)
+        return;
+    installed = true;
+    // Qt already listens to property changes of the root window.
+    auto* filter =
+        new StackingFilter(DefaultRootWindow(d), atom(d, "_NET_CLIENT_LIST_STACKING"), std::move(changed));
+    QCoreApplication::instance()->installNativeEventFilter(filter);
+}
+
+void setInputShape(WId window, const std::optional<std::vector<QRect>>& rects) {
+    Display* d = display();
+    if (!d)
+        return;
+    if (!rects) {
+        XShapeCombineMask(d, Window(window), ShapeInput, 0, 0, None, ShapeSet);
+    } else {
+        std::vector<XRectangle> xr;
+        xr.reserve(rects->size());
+        for (const QRect& r : *rects)
+            xr.push_back({short(r.x()), short(r.y()), (unsigned short)r.width(), (unsigned short)r.height()});
+        XShapeCombineRectangles(d, Window(window), ShapeInput, 0, 0, xr.data(), int(xr.size()), ShapeSet,
+                                YXBanded);
+    }
+    XFlush(d);
+}
+
+} // namespace X11Desktop
+
+std::vector<QRect> paintedCells(const QImage& image, int cell) {
+    std::vector<QRect> rects;
+    if (image.isNull() || cell < 1)
+        return rects;
+    if (!image.hasAlphaChannel())
+        return {image.rect()};
+    const QImage argb =
+        image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
+            ? image
+            : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = argb.width(), h = argb.height();
+    const int columns = (w + cell - 1) / cell;
+    std::vector<bool> painted(columns);
+    for (int top = 0; top < h; top += cell) {
+        std::fill(painted.begin(), painted.end(), false);
+        const int bottom = std::min(top + cell, h);
+        for (int y = top; y < bottom; y += 2) {
+            const auto* line = reinterpret_cast<const quint32*>(argb.constScanLine(y));
+            for (int x = 0; x < w; x += 2)
+                if (line[x] >> 24)
+                    painted[x / cell] = true;
+        }
+        for (int c = 0; c < columns;) {
+            if (!painted[c]) {
+                ++c;
+                continue;
+            }
+            const int start = c;
+            while (c < columns && painted[c])
+                ++c;
+            rects.emplace_back(start * cell, top, std::min(c * cell, w) - start * cell, bottom - top);
+        }
+    }
+    return rects;
+}

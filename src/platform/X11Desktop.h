@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// What the floating panels need of an X11 desktop, on Qt's own X connection:
+// the window manager's stacking order, restacking through it, and input
+// shapes. Everything does nothing where Qt runs on another platform
+// (offscreen, say).
+namespace X11Desktop {
+
+bool available();
+
+// The managed client windows, bottom to top, as the window manager reports
+// them; none without an X display or a window manager that keeps the list.
+std::optional<std::vector<WId>> clientStacking();
+
+// Asks the window manager to stack window just above sibling, as a pager
+// would: a request it honours without its focus-stealing checks.
+void restackAbove(WId window, WId sibling);
+
+// Calls changed on the main thread whenever the window manager's stacking
+// order changes; once per process.
+void watchStacking(std::function<void()> changed);
+
+// The window takes pointer input only inside rects (window coordinates), or
+// everywhere again with none.
+void setInputShape(WId window, const std::optional<std::vector<QRect>>& rects);
+
+} // namespace X11Desktop
+
+// The cells of a grid over an image that hold a painted pixel (alpha above
+// zero), as rectangles banded by rows: what a click may land on. Every second
+// pixel of every second line is looked at; a cell is `cell` pixels square.
+std::vector<QRect> paintedCells(const QImage& image, int cell);

@@ -1,0 +1,267 @@
+#include "TestImages.h"
+#include "kit/VectorLayer.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+#include <QtTest>
+#include <functional>
+
+// The fast rasterizer against Qt's raster engine, drawing for drawing: the
+// same calls on a VectorLayer's painter with the layer bypassed and in use.
+class TestVectorLayer : public QObject {
+    Q_OBJECT
+
+    using Draw = std::function<void(QPainter&)>;
+
+    static QImage render(QSize size, double scale, const Draw& draw, const Draw& setup = {}) {
+        QImage img(size * scale, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(scale);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (setup)
+            setup(p);
+        VectorLayer layer(p, QRectF(QPointF(0, 0), QSizeF(size)));
+        draw(layer.painter());
+        return img;
+    }
+
+    static int worst(const QImage& a, const QImage& b) { return TestImages::worstDifference(a, b); }
+
+    static QImage reference(QSize size, double scale, const Draw& draw, const Draw& setup = {}) {
+        VectorLayer::setBypassed(true);
+        QImage img = render(size, scale, draw, setup);
+        VectorLayer::setBypassed(false);
+        return img;
+    }
+
+private slots:
+    void cleanup() { VectorLayer::setBypassed(false); }
+
+    void drawsAsQtDoes_data() {
+        QTest::addColumn<Draw>("draw");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("tolerance");
+
+        const Draw rect = [](QPainter& p) {
+            p.fillRect(QRectF(10.3, 7.25, 30.6, 20.1), QColor(200, 40, 60));
+        };
+        const Draw triangle = [](QPainter& p) {
+            const QPointF t[] = {{5.2, 5.7}, {50.4, 12.1}, {12.3, 43.8}};
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(20, 90, 160, 180));
+            p.drawPolygon(t, 3);
+        };
+        const Draw ellipses = [](QPainter& p) {
+            QPainterPath path;
+            path.addEllipse(QRectF(5.5, 5.25, 40, 28));
+            path.addEllipse(QRectF(20, 12, 30, 30)); // overlapping: odd-even leaves a hole
+            p.fillPath(path, QColor(10, 10, 10));
+        };
+        const Draw winding = [](QPainter& p) {
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
+            path.addEllipse(QRectF(5.5, 5.25, 40, 28));
+            path.addEllipse(QRectF(20, 12, 30, 30));
+            p.fillPath(path, QColor(10, 120, 10, 128));
+        };
+        const Draw rotated = [](QPainter& p) {
+            p.translate(30, 25);
+            p.rotate(17.5);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(-18, -12, 36, 24), 6, 6);
+            p.fillPath(path, QColor(240, 200, 120));
+        };
+        const Draw clipped = [](QPainter& p) {
+            QPainterPath clip;
+            clip.addEllipse(QRectF(8, 6, 40, 36));
+            p.setClipPath(clip);
+            p.fillRect(QRectF(0, 18.5, 60, 9), QColor(250, 250, 230, 150));
+            p.setClipRect(QRectF(20.5, 0, 30, 50), Qt::IntersectClip);
+            p.fillRect(QRectF(0, 30, 60, 6), QColor(30, 30, 230));
+        };
+        const Draw linear = [](QPainter& p) {
+            QLinearGradient g(QPointF(0, 4), QPointF(0, 46));
+            g.setColorAt(0, QColor(20, 80, 140));
+            g.setColorAt(1, QColor(10, 30, 60, 200));
+            QPainterPath path;
+            path.addEllipse(QRectF(4, 4, 52, 42));
+            p.fillPath(path, g);
+        };
+        const Draw diagonal = [](QPainter& p) {
+            QLinearGradient g(QPointF(0, 0), QPointF(60, 50));
+            g.setColorAt(0, Qt::red);
+            g.setColorAt(0.5, QColor(0, 255, 0, 100));
+            g.setColorAt(1, Qt::blue);
+            p.fillRect(QRectF(2, 2, 56, 46), g);
+        };
+        const Draw radial = [](QPainter& p) {
+            QRadialGradient g(QPointF(30, 25), 22);
+            g.setColorAt(0, QColor(180, 220, 250, 230));
+            g.setColorAt(0.5, QColor(60, 120, 200, 204));
+            g.setColorAt(1, QColor(20, 40, 90, 178));
+            QPainterPath path;
+            path.addEllipse(QPointF(30, 25), 21, 19);
+            p.fillPath(path, g);
+        };
+        const Draw faded = [](QPainter& p) {
+            p.fillRect(QRectF(5, 5, 40, 30), QColor(200, 100, 0));
+            p.setOpacity(0.4);
+            p.fillRect(QRectF(15.5, 12.5, 40, 30), QColor(0, 100, 200));
+        };
+        const Draw source = [](QPainter& p) {
+            p.fillRect(QRectF(5, 5, 40, 30), QColor(200, 100, 0));
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            QPainterPath path;
+            path.addEllipse(QRectF(15.3, 10.7, 30, 25));
+            p.fillPath(path, QColor(0, 100, 200));
+        };
+        const Draw lines = [](QPainter& p) {
+            p.setPen(QPen(QColor(30, 30, 30), 2.5, Qt::SolidLine, Qt::FlatCap));
+            // Qt's own rasterizer for thick lines is approximate at other angles.
+            const QLineF l[] = {{5, 5.5, 5, 40}, {5.5, 40, 55.5, 40}, {20.25, 10, 48.75, 10}};
+            p.drawLines(l, 2);
+        };
+        const Draw polyline = [](QPainter& p) {
+            p.setPen(QPen(QColor(200, 30, 30), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const QPointF poly[] = {{10, 30}, {30, 10}, {50, 30}};
+            p.drawPolyline(poly, 3);
+        };
+        const Draw pattern = [](QPainter& p) {
+            p.fillRect(QRectF(5, 5, 50, 40), QBrush(Qt::blue, Qt::Dense4Pattern));
+        };
+        const Draw aliased = [](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::darkGreen);
+            p.drawEllipse(QRectF(5.5, 5.5, 40, 30));
+        };
+        const Draw offCanvas = [](QPainter& p) {
+            QPainterPath path;
+            path.addEllipse(QRectF(-30, -20, 70, 60));
+            path.addRect(QRectF(45, 30, 40, 40));
+            p.fillPath(path, QColor(90, 20, 120));
+        };
+        const Draw text = [](QPainter& p) {
+            QFont f;
+            f.setPixelSize(20);
+            p.setFont(f);
+            p.setPen(Qt::black);
+            p.rotate(4);
+            p.drawText(QPointF(6, 30), QStringLiteral("Ąść"));
+        };
+
+        for (double scale : {1.0, 2.0}) {
+            const QString at = scale == 1 ? QStringLiteral(" 1x") : QStringLiteral(" 2x");
+            // Rounding of coverage and colour: a level or two; gradients are
+            // interpolated in steps of their own.
+            QTest::newRow(qPrintable("rectangle" + at)) << rect << scale << 2;
+            QTest::newRow(qPrintable("triangle" + at)) << triangle << scale << 4;
+            QTest::newRow(qPrintable("odd-even ellipses" + at)) << ellipses << scale << 4;
+            QTest::newRow(qPrintable("winding ellipses" + at)) << winding << scale << 4;
+            QTest::newRow(qPrintable("turned rounded rectangle" + at)) << rotated << scale << 4;
+            QTest::newRow(qPrintable("path and rectangle clips" + at)) << clipped << scale << 4;
+            QTest::newRow(qPrintable("vertical gradient" + at)) << linear << scale << 4;
+            QTest::newRow(qPrintable("diagonal gradient" + at)) << diagonal << scale << 4;
+            QTest::newRow(qPrintable("radial gradient" + at)) << radial << scale << 4;
+            QTest::newRow(qPrintable("painter opacity" + at)) << faded << scale << 2;
+            QTest::newRow(qPrintable("source mode" + at)) << source << scale << 4;
+            QTest::newRow(qPrintable("lines" + at)) << lines << scale << 4;
+            QTest::newRow(qPrintable("round polyline" + at)) << polyline << scale << 4;
+            QTest::newRow(qPrintable("pattern brush, drawn by Qt" + at)) << pattern << scale << 0;
+            if (scale == 1) // at other scales Qt's aliased drawing snaps to its own grid
+                QTest::newRow(qPrintable("aliased, drawn by Qt" + at)) << aliased << scale << 0;
+            QTest::newRow(qPrintable("partly off the canvas" + at)) << offCanvas << scale << 4;
+            QTest::newRow(qPrintable("text, drawn by Qt" + at)) << text << scale << 0;
+        }
+    }
+
+    void drawsAsQtDoes() {
+        QFETCH(Draw, draw);
+        QFETCH(double, scale);
+        QFETCH(int, tolerance);
+        const QImage ref = reference({60, 50}, scale, draw);
+        const QImage fast = render({60, 50}, scale, draw);
+        const int w = worst(ref, fast);
+        QVERIFY2(w <= tolerance, qPrintable(QStringLiteral("a channel differs by %1").arg(w)));
+    }
+
+    // A painter clipped by its caller, turned or faded: the layer keeps to
+    // the clip and fades the drawing as a whole piece by piece, as Qt does.
+    void followsTheTargetPainter_data() {
+        QTest::addColumn<Draw>("setup");
+        QTest::newRow("clip rectangle") << Draw([](QPainter& p) { p.setClipRect(QRect(12, 0, 30, 50)); });
+        QTest::newRow("clip path") << Draw([](QPainter& p) {
+            QPainterPath c;
+            c.addEllipse(QRectF(10, 5, 40, 40));
+            p.setClipPath(c);
+        });
+        QTest::newRow("turned") << Draw([](QPainter& p) {
+            p.translate(30, 25);
+            p.rotate(-12);
+            p.translate(-30, -25);
+        });
+        QTest::newRow("opacity") << Draw([](QPainter& p) { p.setOpacity(0.6); });
+    }
+
+    void followsTheTargetPainter() {
+        QFETCH(Draw, setup);
+        const Draw draw = [](QPainter& p) {
+            QPainterPath path;
+            path.addEllipse(QRectF(4, 6, 40, 30));
+            p.fillPath(path, QColor(200, 60, 20));
+            p.fillRect(QRectF(20, 20, 36, 24), QColor(20, 60, 200, 160));
+        };
+        for (double scale : {1.0, 2.0}) {
+            const QImage ref = reference({60, 50}, scale, draw, setup);
+            const QImage fast = render({60, 50}, scale, draw, setup);
+            QVERIFY2(worst(ref, fast) <= 4,
+                     qPrintable(QStringLiteral("%1x: %2").arg(scale).arg(worst(ref, fast))));
+        }
+    }
+
+    // Drawn into a widget rendered at an offset: the pixels land where Qt
+    // puts them, and nothing outside the widget changes.
+    void paintsInsideAWidget() {
+        class Canvas : public QWidget {
+        public:
+            void paintEvent(QPaintEvent*) override {
+                QPainter p(this);
+                p.setRenderHint(QPainter::Antialiasing);
+                VectorLayer layer(p, QRectF(-20, -20, 100, 100));
+                QPainterPath path;
+                path.addEllipse(QRectF(-10, 4, 60, 40)); // beyond the widget's left edge
+                layer.painter().fillPath(path, QColor(20, 120, 60));
+            }
+        };
+        for (double scale : {1.0, 2.0}) {
+            QImage shots[2];
+            for (int i = 0; i < 2; ++i) {
+                VectorLayer::setBypassed(i == 0);
+                Canvas canvas;
+                canvas.resize(50, 40);
+                shots[i] = QImage(QSize(90, 80) * scale, QImage::Format_ARGB32_Premultiplied);
+                shots[i].setDevicePixelRatio(scale);
+                shots[i].fill(QColor(250, 250, 250));
+                canvas.render(&shots[i], QPoint(17, 23), QRegion(), QWidget::RenderFlags());
+            }
+            VectorLayer::setBypassed(false);
+            QVERIFY2(worst(shots[0], shots[1]) <= 4, qPrintable(QString::number(worst(shots[0], shots[1]))));
+            QCOMPARE(shots[1].pixel(int(10 * scale), int(40 * scale)), QColor(250, 250, 250).rgba());
+        }
+    }
+
+    // A drawing outside the painter's device draws nothing and is cheap.
+    void nothingOutsideTheDevice() {
+        const QImage img =
+            render({40, 40}, 1, [](QPainter& p) { p.fillRect(QRectF(60, 60, 20, 20), Qt::red); });
+        QImage empty(img.size(), img.format());
+        empty.fill(Qt::transparent);
+        QCOMPARE(img, empty);
+    }
+};
+
+QTEST_MAIN(TestVectorLayer)
+#include "tst_vectorlayer.moc"

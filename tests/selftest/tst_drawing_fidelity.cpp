@@ -1,0 +1,235 @@
+#include "companion/Aura.h"
+#include "companion/MascotCanvas.h"
+#include "companion/MascotLiveView.h"
+#include "companion/MascotState.h"
+#include "kit/VectorLayer.h"
+#include "kit/WaveDrawings.h"
+#include "selftest/CommandLine.h"
+#include "selftest/RenderModes.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+// Every animated drawing and every picture of the render modes, drawn by the
+// fast rasterizer, against the same drawing code on Qt's raster engine: no
+// channel may differ by more than 8 on more than 0.5 % of the pixels.
+// ORVO_FIDELITY_DIFFS=folder writes each comparison's difference image there.
+class TestDrawingFidelity : public QObject {
+    Q_OBJECT
+
+    using Paint = std::function<void(QPainter&)>;
+
+    static QImage render(QSize size, double scale, const Paint& paint) {
+        QImage img(size * scale, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(scale);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint(p);
+        return img;
+    }
+
+    // The share of pixels where some channel differs by more than 8; marks
+    // them red (and smaller differences orange) in diff. Channels are
+    // compared premultiplied, as they show: a pixel's colour counts as much
+    // as the pixel is opaque.
+    static double differing(const QImage& a, const QImage& b, QImage* diff) {
+        const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (diff) {
+            *diff = QImage(x.size(), QImage::Format_ARGB32);
+            diff->fill(Qt::white);
+        }
+        qint64 bad = 0;
+        for (int row = 0; row < x.height(); ++row) {
+            const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+            const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+            for (int col = 0; col < x.width(); ++col) {
+                const int d = std::max(
+                    {std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                     std::abs(qBlue(p[col]) - qBlue(q[col])), std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
+                if (d > 8)
+                    ++bad;
+                if (diff && d > 2)
+                    diff->setPixel(col, row, d > 8 ? qRgb(220, 0, 0) : qRgb(255, 190, 0));
+            }
+        }
+        return double(bad) / (double(x.width()) * x.height());
+    }
+
+    // The fast drawing against the reference: the same code with the fast
+    // rasterizer bypassed.
+    static void verifyAlike(const std::function<QImage()>& draw) {
+        VectorLayer::setBypassed(true);
+        const QImage reference = draw();
+        VectorLayer::setBypassed(false);
+        const QImage fast = draw();
+        QCOMPARE(fast.size(), reference.size());
+        QImage diff;
+        const QString folder = qEnvironmentVariable("ORVO_FIDELITY_DIFFS");
+        const double share = differing(reference, fast, folder.isEmpty() ? nullptr : &diff);
+        if (!folder.isEmpty()) {
+            QString name = QString::fromUtf8(QTest::currentDataTag());
+            name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.=-]+")), QStringLiteral("_"));
+            const QString base =
+                QDir(folder).filePath(QString::fromUtf8(QTest::currentTestFunction()) + "-" + name);
+            diff.save(base + ".png");
+            if (qEnvironmentVariableIsSet("ORVO_FIDELITY_BOTH")) {
+                reference.save(base + "-reference.png");
+                fast.save(base + "-fast.png");
+            }
+        }
+        QVERIFY2(share <= 0.005,
+                 qPrintable(QStringLiteral("%1 % of the pixels differ").arg(100 * share, 0, 'f', 3)));
+        // Something was drawn at all.
+        QImage plain(reference.size(), reference.format());
+        plain.fill(reference.pixel(0, 0));
+        QVERIFY(reference != plain);
+    }
+
+private slots:
+    void cleanup() { VectorLayer::setBypassed(false); }
+
+    // The live view's frames at the strip's times: the book walking or idle,
+    // the aura form, at both scales.
+    void companion_data() {
+        QTest::addColumn<double>("t");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("form");
+        for (double scale : {1.0, 2.0})
+            for (double t : CommandLine::stripTimes())
+                for (const char* form : {"book", "aura"})
+                    QTest::addRow("%s t=%.2f %gx", form, t, scale) << t << scale << QString::fromLatin1(form);
+        for (double t : {0.0, 0.35, 1.7, 2.9})
+            QTest::addRow("walking t=%.2f 1x", t) << t << 1.0 << QStringLiteral("walking");
+    }
+
+    void companion() {
+        QFETCH(double, t);
+        QFETCH(double, scale);
+        QFETCH(QString, form);
+        verifyAlike([&] {
+            if (form == QLatin1String("aura")) {
+                AuraCanvas aura(35, false, 0, 4);
+                aura.resize(116, 149);
+                return render(aura.size(), scale, [&](QPainter& p) { aura.paintFrame(p, t); });
+            }
+            return render({182, 238}, scale, [&](QPainter& p) {
+                MascotCanvas::paint(p, QSizeF(182, 238), t, form == QLatin1String("walking"), true, true,
+                                    SceneAct::none());
+            });
+        });
+    }
+
+    // The form button's pictures and the ghost streak.
+    void smallViews_data() {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<double>("t");
+        QTest::addColumn<double>("scale");
+        for (double scale : {1.0, 2.0})
+            for (double t : {0.0, 1.1, 2.6, 4.2}) {
+                QTest::addRow("small aura t=%.1f %gx", t, scale) << QStringLiteral("aura") << t << scale;
+                QTest::addRow("closed book t=%.1f %gx", t, scale) << QStringLiteral("book") << t << scale;
+                QTest::addRow("ghost t=%.1f %gx", t, scale) << QStringLiteral("ghost") << t << scale;
+            }
+    }
+
+    void smallViews() {
+        QFETCH(QString, view);
+        QFETCH(double, t);
+        QFETCH(double, scale);
+        verifyAlike([&] {
+            if (view == QLatin1String("aura")) {
+                AuraCanvas aura(10.5, false, 0, 1);
+                aura.resize(34, 36);
+                return render(aura.size(), scale, [&](QPainter& p) { aura.paintFrame(p, t); });
+            }
+            if (view == QLatin1String("book"))
+                return render({34, 36}, scale,
+                              [&](QPainter& p) { ClosedBookThumbnail::paint(p, QSizeF(34, 36), t); });
+            MascotState state;
+            state.setGhost(true);
+            MascotLiveView live(state);
+            live.resize(182, 238);
+            return render(live.size(), scale, [&](QPainter& p) { live.paintFrame(p, t); });
+        });
+    }
+
+    void waveMorph_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("k");
+        QTest::addColumn<double>("t");
+        QTest::addColumn<double>("scale");
+        for (QSize size : {QSize(540, 720), QSize(340, 230), QSize(336, 134)})
+            for (double scale : {1.0, 2.0})
+                for (double k : {0.0, 0.25, 0.5, 0.8, 1.0})
+                    for (double t : {0.0, 0.8, 3.2, 7.5})
+                        QTest::addRow("%dx%d k=%.2f t=%.1f %gx", size.width(), size.height(), k, t, scale)
+                            << size << k << t << scale;
+    }
+
+    void waveMorph() {
+        QFETCH(QSize, size);
+        QFETCH(double, k);
+        QFETCH(double, t);
+        QFETCH(double, scale);
+        if (k == 0)
+            return; // nothing to see: checked by the wave's own tests
+        verifyAlike([&] {
+            return render(size, scale, [&](QPainter& p) {
+                drawWaveMorph(p, k, t, QRectF(QPointF(0, 0), QSizeF(size)).adjusted(6, 6, -6, -6));
+            });
+        });
+    }
+
+    void oceanWaves_data() {
+        QTest::addColumn<double>("T");
+        QTest::addColumn<double>("scale");
+        for (double scale : {1.0, 2.0})
+            for (double T : {0.0, 2.5, 9999.0})
+                QTest::addRow("T=%.1f %gx", T, scale) << T << scale;
+    }
+
+    void oceanWaves() {
+        QFETCH(double, T);
+        QFETCH(double, scale);
+        verifyAlike([&] {
+            return render({420, 90}, scale, [&](QPainter& p) {
+                drawOceanWaves(p, QSizeF(420, 90), T, Color::oceanAccent(), 3, 5, 1);
+            });
+        });
+    }
+
+    // The pictures the render modes write.
+    void renderModes_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("icon") << QStringLiteral("icon");
+        QTest::newRow("strip") << QStringLiteral("strip");
+        QTest::newRow("companions") << QStringLiteral("companions");
+    }
+
+    void renderModes() {
+        QFETCH(QString, mode);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        int n = 0;
+        verifyAlike([&] {
+            const QString path = dir.filePath(QStringLiteral("%1-%2.png").arg(mode).arg(n++));
+            int status = 1;
+            if (mode == QLatin1String("icon"))
+                status = RenderModes::renderIcon(path);
+            else if (mode == QLatin1String("strip"))
+                status = RenderModes::renderStrip(path, CommandLine::stripTimes());
+            else
+                status = RenderModes::renderCompanions(path);
+            return status == 0 ? QImage(path) : QImage();
+        });
+    }
+};
+
+QTEST_MAIN(TestDrawingFidelity)
+#include "tst_drawing_fidelity.moc"

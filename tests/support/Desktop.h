@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+// The real desktop of a headless session, through the X tools a user's
+// desktop has: windows, their stacking, pictures and real input.
+namespace Desktop {
+
+// Output of a program run with arguments (never through a shell).
+QString run(const QString& program, const QStringList& args);
+void xdotool(const QStringList& args);
+
+// "openbox" or "mutter", as scripts/headless-session.sh started it.
+QString name();
+
+// Visible windows whose title matches name.
+QStringList windowsNamed(const QString& name);
+// Absolute position and size of a window, as the X server reports them.
+QRect geometry(const QString& id);
+// Every mapped top-level client window of this program with the given size.
+QStringList mappedWindowsOfSize(QSize size);
+
+// Client windows bottom to top, as the window manager reports them.
+QStringList clientStacking();
+// The children of the root window bottom to top (frames or clients), from
+// `xwininfo -root -children`, and the one of them that holds a window.
+QStringList rootChildren();
+QString topLevelOf(const QString& window);
+// Whether a stands above b in the root window's stacking order.
+bool isAbove(const QString& a, const QString& b);
+
+// One window's own picture.
+QImage windowPicture(const QString& id);
+// The desktop as it shows. Under XWayland the root window holds nothing, so
+// the picture is laid from every client's own picture in stacking order.
+QImage screenshot();
+// Keeps a picture in ORVO_RENDER_DIR (else the temporary folder) under name.
+QString keep(const QImage& image, const QString& name);
+
+// Moves the pointer with the button held, in steps, then lets go.
+void drag(QPoint from, QPoint to, int steps = 10);
+
+} // namespace Desktop
