@@ -30,15 +30,22 @@ build: configure
 run: build
 	$(BUILD)/bin/orvo
 
+# The session tests run on both desktops: Xvfb with openbox, and mutter with XWayland.
+SESSION_TESTS = for desktop in openbox mutter; do \
+	echo "== session tests on $$desktop"; \
+	ORVO_DESKTOP=$$desktop $(TEST_ENV) scripts/headless-session.sh \
+		ctest --test-dir $(BUILD) -L session -j 4 --output-on-failure || exit 1; \
+	done
+
 test: build
 	$(TEST_ENV) ctest --test-dir $(BUILD) -L unit -j $(JOBS) --output-on-failure
-	$(TEST_ENV) scripts/headless-session.sh ctest --test-dir $(BUILD) -L session -j 4 --output-on-failure
+	@$(SESSION_TESTS)
 
 unit-test: build
 	$(TEST_ENV) ctest --test-dir $(BUILD) -L unit -j $(JOBS) --output-on-failure
 
 session-test: build
-	$(TEST_ENV) scripts/headless-session.sh ctest --test-dir $(BUILD) -L session -j 4 --output-on-failure
+	@$(SESSION_TESTS)
 
 bench: build
 	@for b in $(BUILD)/bench/*; do echo "== $$b"; scripts/unit-env.sh $$b; done

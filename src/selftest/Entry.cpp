@@ -36,6 +36,8 @@ int runMode(const CommandLine& line, CommandLine::Choice choice) {
         return RenderModes::renderStrip(path, CommandLine::stripTimes());
     case CommandMode::RenderCompanions:
         return RenderModes::renderCompanions(path);
+    case CommandMode::RenderWriting:
+        return RenderModes::renderWriting(path);
     case CommandMode::EngineSelfTest:
         return engineSelfTest();
     case CommandMode::Start:

@@ -13,5 +13,8 @@ int renderIcon(const QString& path);
 int renderStrip(const QString& path, const QList<double>& times);
 // The book and aura forms side by side, at scale 2.
 int renderCompanions(const QString& path);
+// The writing setup, a result, the text library and a text open in it, on
+// sample stores in the temporary folder.
+int renderWriting(const QString& path);
 
 } // namespace RenderModes

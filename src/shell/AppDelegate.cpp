@@ -23,6 +23,9 @@
 #include "shell/StatusItem.h"
 #include "shell/WaveBackdrop.h"
 #include "shell/WindowFader.h"
+#include "writing/TextLibraryView.h"
+#include "writing/WritingLog.h"
+#include "writing/WritingModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,12 +100,17 @@ AppDelegate::AppDelegate(AppEnvironment env, QObject* parent)
     m_profilePanel->setLevel(WindowLevel::devaContent);
     m_profilePanel->setBackground(devaCatchClicks());
     m_chat = std::make_unique<ChatModel>();
+    m_writing = std::make_unique<WritingModel>(&m_clock, &m_defaults);
+    m_writingLog = std::make_unique<WritingLog>();
     m_alwaysOnTop = m_defaults.boolValue(kAlwaysOnTop, true);
 
     connect(&m_screens, &ScreenSpace::changed, this, &AppDelegate::screensChanged);
 }
 
 AppDelegate::~AppDelegate() {
+    // A text library's waiting automatic save is written before anything goes.
+    if (m_textLibrary)
+        m_textLibrary->flush();
     StoreWrites::setFailureHandler(nullptr);
     for (QObject* monitor : m_monitors)
         qApp->removeEventFilter(monitor);
@@ -223,7 +231,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             if (e.readingId)
                 self->m_readingLog.removeSession(*e.readingId);
             if (e.writingId)
-                self->m_writingLog.remove(*e.writingId);
+                self->m_writingLog->remove(*e.writingId);
             if (e.meditationId)
                 self->m_meditationLog.remove(*e.meditationId);
         }
@@ -366,8 +374,8 @@ void AppDelegate::installMonitors() {
 bool AppDelegate::filterKey(QWindow* window, QKeyEvent* event) {
     Q_UNUSED(window);
     const bool deleting = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
-    if (deleting && m_writing.phase == QStringLiteral("writing") && m_writing.noBackspace &&
-        m_writing.place == QStringLiteral("app"))
+    if (deleting && m_writing->phase() == WritingModel::Phase::writing && m_writing->noBackspace() &&
+        m_writing->place() == WritingPlace::app)
         return true;
 #ifndef Q_OS_MACOS
     // Without a global menu bar the main menu's commands are shortcuts of

@@ -7,6 +7,7 @@
 #include "shell/MenuModel.h"
 #include "shell/StandIns.h"
 #include "shell/WaveGeometry.h"
+#include "writing/WritingSession.h"
 
 #include <QList>
 #include <QObject>
@@ -39,7 +40,11 @@ class QWindow;
 class ReduceMotionSetting;
 class ScreenSpace;
 class StatusItem;
+class TextLibraryView;
 class WindowFader;
+class WritingLog;
+class WritingModel;
+struct WritingSession;
 
 // What the application object reads from the outside world. Every field
 // left empty means the process's own: its arguments and environment, the
@@ -133,6 +138,17 @@ public:
     void editProfileFromSettings();
     void showDoneList(std::function<void()> back);
 
+    // Writing: the setup, the session, its result and the text library.
+    void showWritingSetup();
+    void startWriting();
+    void presentWritingSession();
+    void finishWriting();
+    void showTexts(const std::optional<QUuid>& open, std::function<void()> back);
+    // The wins entry of a finished session.
+    static DoneEntry writingEntry(const WritingSession& session, WritingGoal goal, int minutes);
+    // The text library on the wave, while it shows.
+    TextLibraryView* textLibrary() const;
+
     // The focus timer and the state question.
     void showTimer(bool firstRun, const QString& task, std::optional<int> limitMinutes, TimerKind kind,
                    std::function<void()> then);
@@ -169,11 +185,11 @@ public:
     ChallengeStore& challengeStore() const { return *m_challengeStore; }
     DoneLog& doneLog() const { return *m_doneLog; }
     ChatModel& chat() const { return *m_chat; }
-    WritingStandIn& writing() { return m_writing; }
+    WritingModel& writing() const { return *m_writing; }
     ActivityStandIn& reading() { return m_reading; }
     ActivityStandIn& meditation() { return m_meditation; }
     ReadingLogStandIn& readingLog() { return m_readingLog; }
-    LinkedSessionsStandIn& writingLog() { return m_writingLog; }
+    WritingLog& writingLog() const { return *m_writingLog; }
     LinkedSessionsStandIn& meditationLog() { return m_meditationLog; }
     StatusItem* statusItem() const { return m_statusItem.get(); }
     QMenu* statusMenu() const { return m_statusMenu.get(); }
@@ -247,8 +263,9 @@ private:
     QRectF m_waveRect;
     QRectF m_normalWaveRect;
     bool m_expandedByWriting = false;
-    WritingStandIn m_writing;
-    LinkedSessionsStandIn m_writingLog;
+    std::unique_ptr<WritingModel> m_writing;
+    std::unique_ptr<WritingLog> m_writingLog;
+    QPointer<TextLibraryView> m_textLibrary;
     ActivityStandIn m_reading;
     ReadingLogStandIn m_readingLog;
     ActivityStandIn m_meditation;

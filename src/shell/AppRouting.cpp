@@ -19,9 +19,11 @@
 #include "platform/ScreenSpace.h"
 #include "shell/WaveBackdrop.h"
 #include "shell/WindowFader.h"
+#include "writing/WritingLog.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QVBoxLayout>
 
 namespace {
@@ -125,9 +127,9 @@ void AppDelegate::showWhatsUp() {
 }
 
 bool AppDelegate::canRoute(DevaOption option) {
-    // Waits for the writing, reading, meditation, inspiration and solo
-    // subsystems: their options leave the panel as it is.
-    return option == DevaOption::rest || option == DevaOption::timer;
+    // Waits for the reading, meditation, inspiration and solo subsystems:
+    // their options leave the panel as it is.
+    return option == DevaOption::rest || option == DevaOption::writing || option == DevaOption::timer;
 }
 
 void AppDelegate::startDevaChat(DevaOption option) {
@@ -138,6 +140,10 @@ void AppDelegate::startDevaChat(DevaOption option) {
         if (self && self->m_whatsUpPanel->windowOpacity() <= 0)
             self->m_whatsUpPanel->hide();
     });
+    if (option == DevaOption::writing) {
+        showWritingSetup();
+        return;
+    }
     if (option == DevaOption::rest) {
         m_chat->appendMessage(ChatMessage(ChatMessage::Role::user, title(DevaOption::rest) +
                                                                        QStringLiteral(" — ") +
@@ -402,10 +408,19 @@ void AppDelegate::showDoneList(std::function<void()> back) {
                 self->closeDeva(true);
         },
         true,
-        // Waits for the writing subsystem: the text library opens here.
-        [](const QUuid&) {},
-        // Waits for the writing subsystem: no writing session has a text file yet.
-        [](const QUuid&) { return false; });
+        [self, back](const QUuid& id) {
+            if (self)
+                self->showTexts(id, [self, back] {
+                    if (self)
+                        self->showDoneList(back);
+                });
+        },
+        [self](const QUuid& id) {
+            if (!self)
+                return false;
+            const WritingSession* s = self->m_writingLog->find(id);
+            return s && s->file && QFileInfo::exists(*s->file);
+        });
     m_profilePanel->setContentView(new FirstClickHostingView(list));
     placeOnWave(m_profilePanel, m_waveRect);
     m_profilePanel->setLevel(WindowLevel::devaContent);

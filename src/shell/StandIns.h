@@ -36,19 +36,12 @@ public:
     QVector<QUuid> removedSessions;
 };
 
-// Waits for the writing and meditation subsystems: stores that only note
-// which linked sessions a removed win asked them to delete.
+// Waits for the meditation subsystem: a store that only notes which linked
+// sessions a removed win asked it to delete.
 class LinkedSessionsStandIn {
 public:
     void remove(const QUuid& id) { removed.append(id); }
     QVector<QUuid> removed;
-};
-
-// Waits for the writing subsystem: the three values the key filter reads.
-struct WritingStandIn {
-    QString phase = QStringLiteral("setup"); // setup, writing, paperCount, done
-    bool noBackspace = false;
-    QString place = QStringLiteral("app"); // "app" or "paper"
 };
 
 // Waits for the reading and meditation subsystems: the session phases that

@@ -91,6 +91,8 @@ public:
     // The folder that saveText writes into.
     QString textFolder() const;
 
+    // The player the model was given; null means the shared one.
+    WritingMusic* musicPlayer() const { return m_music; }
     std::optional<QDateTime> startedAt() const { return m_startedAt; }
     std::optional<QDateTime> endedAt() const { return m_endedAt; }
 

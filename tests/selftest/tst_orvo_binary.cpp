@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +86,7 @@ private slots:
     void rendersTheCompanion_data();
     void rendersTheCompanion();
     void renderFailureGivesOne();
+    void rendersTheWritingScreens();
     void companionsShowBothForms();
     void samePictureEveryTime();
     void startsTheApplication_data();
@@ -103,7 +105,8 @@ void TestOrvoBinary::modesNotBuiltYet_data() {
     for (const CommandSwitch& s : CommandLine::modeSwitches()) {
         const QString name = QString::fromLatin1(s.name);
         if (name == QLatin1String("--render-icon") || name == QLatin1String("--render-strip") ||
-            name == QLatin1String("--render-companions") || name == QLatin1String("--selftest"))
+            name == QLatin1String("--render-companions") || name == QLatin1String("--render-writing") ||
+            name == QLatin1String("--selftest"))
             continue;
         QStringList args{name};
         if (s.needsPath)
@@ -183,6 +186,28 @@ void TestOrvoBinary::renderFailureGivesOne() {
              0);
     QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("pictures/a.png"))));
     QVERIFY(QDir(elsewhere.path()).isEmpty());
+}
+
+// Four tiles on sample stores; the user's stores and documents stay untouched.
+void TestOrvoBinary::rendersTheWritingScreens() {
+    QTemporaryDir folder;
+    const QString home = QDir::homePath();
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QDir(home).removeRecursively();
+    QDir().mkpath(home);
+    const Run run = runOrvo({"--render-writing", "w.png"}, folder.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray());
+    const QImage image(folder.filePath(QStringLiteral("w.png")));
+    QCOMPARE(image.size(), QSize(2232, 744));
+    QCOMPARE(image.pixelColor(2, 2), QColor(0xD9, 0xD2, 0xC3));
+    QVERIFY(QDir(home).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    QVERIFY(!QFileInfo::exists(data + QStringLiteral("/Orvolane/writing-sessions.json")));
+    // The sample text stays in the temporary folder; the sample store does not.
+    const QString temp = QDir::tempPath() + QStringLiteral("/orvo-%1").arg(::getuid());
+    QVERIFY(!QDir(temp).entryList({QStringLiteral("render-text-*.md")}).isEmpty());
+    QVERIFY(QDir(temp).entryList({QStringLiteral("render-writing-*")}).isEmpty());
+    QCOMPARE(runOrvo({"--render-writing", "missing/w.png"}, folder.path()).status, 1);
 }
 
 void TestOrvoBinary::companionsShowBothForms() {

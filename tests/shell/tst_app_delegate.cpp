@@ -6,6 +6,8 @@
 #include "engine/KeychainKey.h"
 #include "platform/FloatingPanel.h"
 #include "platform/KeyStore.h"
+#include "writing/WritingLog.h"
+#include "writing/WritingModel.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -111,6 +113,10 @@ private slots:
     void removingAWinRemovesItsSessions() {
         AppFixture f;
         AppDelegate& app = f.launch();
+        WritingSession kept, linked;
+        kept.date = linked.date = f.clock.now();
+        app.writingLog().add(kept);
+        app.writingLog().add(linked);
         DoneEntry e;
         e.task = QStringLiteral("Czytanie: Lalka");
         e.readingId = QUuid::createUuid();
@@ -119,7 +125,13 @@ private slots:
         app.doneLog().remove(e.id);
         QCOMPARE(app.readingLog().removedSessions, QVector<QUuid>{*e.readingId});
         QCOMPARE(app.meditationLog().removed, QVector<QUuid>{*e.meditationId});
-        QVERIFY(app.writingLog().removed.isEmpty());
+        QCOMPARE(app.writingLog().sessions().size(), 2);
+        DoneEntry w;
+        w.task = QStringLiteral("Pisanie: Esej");
+        w.writingId = linked.id;
+        app.doneLog().add(w);
+        app.doneLog().remove(w.id);
+        QCOMPARE(app.writingLog().sessions(), QVector<WritingSession>{kept});
     }
 
     void alwaysOnTopSetsTheCompanionLevel_data() {
@@ -233,9 +245,13 @@ private slots:
         QFETCH(QString, text);
         AppFixture f;
         AppDelegate& app = f.launch();
-        app.writing().phase = phase;
-        app.writing().noBackspace = noBackspace;
-        app.writing().place = place;
+        WritingModel& writing = app.writing();
+        writing.setNoBackspace(noBackspace);
+        writing.setPlace(place == QLatin1String("app") ? WritingPlace::app : WritingPlace::paper);
+        if (phase != QLatin1String("setup"))
+            writing.start();
+        if (phase == QLatin1String("paperCount"))
+            writing.setPhase(WritingModel::Phase::paperCount);
 
         // Through the real monitor, as a key reaches a window.
         QLineEdit edit;
@@ -313,6 +329,8 @@ private slots:
         AppDelegate& app = f.launch();
         app.showWhatsUp();
         for (DevaOption option : DevaOptions::visible) {
+            if (AppDelegate::canRoute(option))
+                continue;
             app.startDevaChat(option);
             f.clock.advance(1);
             QVERIFY(app.whatsUpPanel()->isVisible());
