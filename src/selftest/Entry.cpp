@@ -1,6 +1,8 @@
 #include "selftest/Entry.h"
 
 #include "platform/Defaults.h"
+#include "selftest/AppSelfTests.h"
+#include "selftest/BubbleSelfTest.h"
 #include "selftest/EngineSelfTest.h"
 #include "selftest/RenderModes.h"
 #include "shell/Application.h"
@@ -20,7 +22,7 @@ int startApplication(const CommandLine& line, int argc, char** argv) {
     bool test = false;
     for (const QString& name : testConfigurationSwitches())
         test = test || line.has(name);
-    return runApplication(argc, argv, test);
+    return runApplication(argc, argv, test, {}, appSelfTests());
 }
 
 } // namespace
@@ -36,6 +38,8 @@ int runMode(const CommandLine& line, CommandLine::Choice choice) {
         return RenderModes::renderStrip(path, CommandLine::stripTimes());
     case CommandMode::RenderCompanions:
         return RenderModes::renderCompanions(path);
+    case CommandMode::BubbleSelfTest:
+        return BubbleSelfTest::run(path);
     case CommandMode::RenderWhatsUp:
         return RenderModes::renderWhatsUp(path);
     case CommandMode::RenderInspiration:
