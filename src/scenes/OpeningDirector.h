@@ -62,7 +62,7 @@ public:
 
     // The wave backdrop behind rect: faded in over 0.5 s (at once under
     // reduced motion); placed anew without a fade.
-    void showWave(const QRectF& rect, bool reduceMotion);
+    void showWave(const QRectF& rect, bool reduceMotion = false);
     void placeWave(const QRectF& rect);
     void dismissWave();
     // Stops everything and hides every panel.
