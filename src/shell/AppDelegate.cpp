@@ -265,6 +265,9 @@ void AppDelegate::applicationDidFinishLaunching() {
             m_readingLog->removeSession(id);
         trace(QStringLiteral("orphans"));
     }
+    // The books' Markdown files are checked while the user does something
+    // else, not on the first change.
+    m_readingLog->checkExportsInBackground();
 
     createOpeningDirector();
     trace(QStringLiteral("opening"));
