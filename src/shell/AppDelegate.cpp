@@ -19,13 +19,16 @@
 #include "platform/Paths.h"
 #include "platform/ReduceMotion.h"
 #include "platform/ScreenSpace.h"
+#include "platform/ScriptedInput.h"
 #include "platform/StoreFile.h"
+#include "platform/WindowFader.h"
 #include "reading/ReadingLog.h"
 #include "reading/ReadingModel.h"
-#include "shell/LightStripStandIn.h"
+#include "scenes/OpeningDirector.h"
+#include "scenes/SceneDirector.h"
+#include "scenes/SceneWidgets.h"
+#include "scenes/WaveBackdrop.h"
 #include "shell/StatusItem.h"
-#include "shell/WaveBackdrop.h"
-#include "shell/WindowFader.h"
 #include "writing/TextLibraryView.h"
 #include "writing/WritingLog.h"
 #include "writing/WritingModel.h"
@@ -42,7 +45,6 @@
 namespace {
 
 const QString kAlwaysOnTop = QStringLiteral("alwaysOnTop");
-const QString kOnboarded = QStringLiteral("devaOnboarded");
 
 // A local event monitor: an application-wide filter that may pass or
 // swallow an event.
@@ -59,6 +61,14 @@ protected:
 private:
     Handler m_handler;
 };
+
+// A test that takes a folder, bound to it; empty when the test is.
+std::function<void(AppDelegate&)> folderTest(const std::function<void(AppDelegate&, const QString&)>& test,
+                                             const QString& folder) {
+    if (!test)
+        return {};
+    return [test, folder](AppDelegate& app) { test(app, folder); };
+}
 
 QString besideDefault(const QString& defaultFile, const QString& name) {
     return QFileInfo(defaultFile).dir().filePath(name);
@@ -210,7 +220,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
     trace(QStringLiteral("companion"));
 
-    m_director = std::make_unique<SceneStandIn>();
+    createSceneDirector();
     trace(QStringLiteral("scene"));
 
     m_statusItem = m_env.statusItem ? m_env.statusItem() : StatusItem::system(QStringLiteral("Orvolane"));
@@ -255,14 +265,11 @@ void AppDelegate::applicationDidFinishLaunching() {
             m_readingLog->removeSession(id);
         trace(QStringLiteral("orphans"));
     }
+    // The books' Markdown files are checked while the user does something
+    // else, not on the first change.
+    m_readingLog->checkExportsInBackground();
 
-    m_opening = std::make_unique<OpeningStandIn>(m_screens, *m_fader);
-    m_opening->onSettled = [self] {
-        if (!self || !self->m_book)
-            return;
-        self->m_book->state().setStart(self->m_clock.now());
-        self->bookAfterWave();
-    };
+    createOpeningDirector();
     trace(QStringLiteral("opening"));
 
     m_chat->onChallengeAction = [self](const QString& action) {
@@ -280,23 +287,31 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
     trace(QStringLiteral("chat"));
 
-    // Waits for the self-test subsystem: these test configurations end the launch.
-    for (const char* test : {"--drag-selftest", "--mic-probe", "--mic-probe-solo"})
-        if (hasSwitch(QString::fromLatin1(test)) && notBuiltYet(QString::fromLatin1(test)))
-            return;
-    if (argumentAfter(QStringLiteral("--expand-selftest")) &&
-        notBuiltYet(QStringLiteral("--expand-selftest")))
+    // These test configurations end the launch: no opening, no entrance.
+    for (const auto& [name, test] :
+         {std::pair{QStringLiteral("--drag-selftest"), &m_env.tests.drag},
+          std::pair{QStringLiteral("--mic-probe"), &m_env.tests.micProbe},
+          std::pair{QStringLiteral("--mic-probe-solo"), &m_env.tests.micProbeSolo}})
+        if (hasSwitch(name))
+            return runTest(name, *test);
+    if (const auto folder = argumentAfter(QStringLiteral("--expand-selftest")))
+        return runTest(QStringLiteral("--expand-selftest"), folderTest(m_env.tests.expand, *folder));
+
+    playOpeningOrEnter();
+
+    if (const auto folder = argumentAfter(QStringLiteral("--opening-selftest")))
+        runTest(QStringLiteral("--opening-selftest"), folderTest(m_env.tests.opening, *folder));
+    else if (const auto folder = argumentAfter(QStringLiteral("--gui-selftest")))
+        runTest(QStringLiteral("--gui-selftest"), folderTest(m_env.tests.gui, *folder));
+}
+
+void AppDelegate::runTest(const QString& name, const std::function<void(AppDelegate&)>& test) {
+    if (!test) {
+        notBuiltYet(name);
         return;
-
-    // Waits for the opening subsystem: until the opening plays, every start
-    // enters as under ORVO_NO_OPENING.
-    m_book->enter();
-    trace(QStringLiteral("enter"));
-
-    if (argumentAfter(QStringLiteral("--opening-selftest")))
-        notBuiltYet(QStringLiteral("--opening-selftest"));
-    else if (argumentAfter(QStringLiteral("--gui-selftest")))
-        notBuiltYet(QStringLiteral("--gui-selftest"));
+    }
+    trace(QStringLiteral("test ") + name);
+    test(*this);
 }
 
 bool AppDelegate::winsWereSetAside() const {
@@ -323,7 +338,7 @@ void AppDelegate::createCompanion() {
     };
     parts.lightStrip = [](std::function<void()> light, std::function<void()> minimize,
                           std::function<void()> quit) {
-        return new LightStripStandIn(std::move(light), std::move(minimize), std::move(quit));
+        return new LightButton(std::move(light), std::move(minimize), std::move(quit));
     };
     BookController::Environment env;
     env.screens = &m_screens;
@@ -363,6 +378,9 @@ void AppDelegate::installMonitors() {
             if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
                 type != QEvent::MouseMove)
                 return false;
+            // Handed straight to a window by a self-test: past the monitors.
+            if (ScriptedInput::isScripted(event))
+                return false;
             auto* window = qobject_cast<QWindow*>(watched);
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (!self || !window)
@@ -375,7 +393,7 @@ void AppDelegate::installMonitors() {
         nullptr);
     auto* keys = new EventMonitor(
         [self](QObject* watched, QEvent* event) {
-            if (event->type() != QEvent::KeyPress || !self)
+            if (event->type() != QEvent::KeyPress || !self || ScriptedInput::isScripted(event))
                 return false;
             auto* window = qobject_cast<QWindow*>(watched);
             return window && self->filterKey(window, static_cast<QKeyEvent*>(event));
@@ -431,43 +449,13 @@ bool AppDelegate::applicationShouldHandleReopen() {
         return true;
     if (m_opening->active())
         return true;
-    if (m_opening->phase() == OpeningStandIn::Phase::aura)
+    if (m_opening->phase() == OpeningDirector::Phase::aura)
         return true;
     if (soloClockVisible())
         return true;
     if (!visibleDevaPanel())
         reopenDeva();
     return true;
-}
-
-void AppDelegate::enterDeva(const QRectF& chatRect) {
-    m_chat->setTheme(ChatTheme::oceanTheme());
-    m_waveRect = chatRect;
-    bookAfterWave();
-    if (m_defaults.boolValue(kOnboarded, false)) {
-        showWhatsUp();
-        return;
-    }
-    // The first entry asks the focus timer's two questions; only their answer
-    // marks the user as onboarded.
-    QPointer<AppDelegate> self(this);
-    showTimer(true, QString(), std::nullopt, TimerKind::race, [self] {
-        if (!self)
-            return;
-        self->m_defaults.setValue(kOnboarded, true);
-        self->m_profilePanel->hide();
-        self->showWhatsUp();
-    });
-}
-
-void AppDelegate::afterOpening(bool walkIn) {
-    if (!m_book)
-        return;
-    m_book->state().setStart(m_clock.now());
-    if (walkIn)
-        m_book->enter();
-    else
-        bookAfterWave();
 }
 
 void AppDelegate::setSound(bool on) {

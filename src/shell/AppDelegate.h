@@ -5,6 +5,7 @@
 #include "guidance/DevaBubbleController.h"
 #include "guidance/WhatsUpOptions.h"
 #include "reading/ReadingRecords.h"
+#include "shell/LaunchTests.h"
 #include "shell/MenuModel.h"
 #include "shell/StandIns.h"
 #include "shell/WaveGeometry.h"
@@ -16,6 +17,7 @@
 #include <QProcessEnvironment>
 #include <QRectF>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +34,7 @@ class FloatingPanel;
 class KeyPanel;
 class MotivationLibrary;
 class OceanSound;
+class OpeningDirector;
 class QEvent;
 class QKeyEvent;
 class QMenu;
@@ -43,6 +46,7 @@ class ReadingLog;
 class ReadingModel;
 class ReduceMotionSetting;
 class ScreenSpace;
+class SceneDirector;
 class StatusItem;
 class TextLibraryView;
 class WindowFader;
@@ -66,6 +70,8 @@ struct AppEnvironment {
     std::function<FocusTimerModel::Ask()> timerEngine;
     // Receives the name of every launch step as it runs.
     std::function<void(const QString&)> trace;
+    // A test switch whose test is missing here ends the launch with 1.
+    LaunchTests tests;
 };
 
 // The one application object: owns every store, model and panel, builds
@@ -181,11 +187,18 @@ public:
     bool handlePanelDrag(QWindow* window, QMouseEvent* event);
     bool filterKey(QWindow* window, QKeyEvent* event);
 
+    // What the application reads from the outside world, for the self-tests.
+    ScreenSpace& screens() const { return m_screens; }
+    Clock& clock() const { return m_clock; }
+    Defaults& defaults() const { return m_defaults; }
+    const QProcessEnvironment& variables() const { return m_vars; }
+
     // Read by the routing, the menus and tests.
     BookController* book() const { return m_book.get(); }
     DevaBubbleController& devaBubble();
     bool hasDevaBubble() const { return bool(m_devaBubble); }
-    OpeningStandIn* opening() const { return m_opening.get(); }
+    OpeningDirector* opening() const { return m_opening.get(); }
+    SceneDirector* director() const { return m_director.get(); }
     FloatingPanel* whatsUpPanel() const { return m_whatsUpPanel; }
     KeyPanel* devaChatPanel() const { return m_devaChatPanel; }
     KeyPanel* profilePanel() const { return m_profilePanel; }
@@ -235,6 +248,10 @@ private:
     bool reduceMotion() const;
     void trace(const QString& step) const;
     void buildMainMenu();
+    void createSceneDirector();
+    void createOpeningDirector();
+    // The launch's last step before a scripted test: the opening, or the companion at once.
+    void playOpeningOrEnter();
     void installMonitors();
     void createCompanion();
     void applyCompanionLevel();
@@ -244,6 +261,8 @@ private:
     bool isOurDevaPanel(const QWindow* window) const;
     FloatingPanel* panelOf(const QWindow* window) const;
     bool notBuiltYet(const QString& what);
+    // Hands the launch over to a test; a test missing here is not built yet.
+    void runTest(const QString& name, const std::function<void(AppDelegate&)>& test);
     // Whether a damaged wins file was set aside beside the wins file.
     bool winsWereSetAside() const;
     bool handleShortcut(QKeyEvent* event);
@@ -261,8 +280,8 @@ private:
     // In the order of construction.
     std::unique_ptr<BookController> m_book;
     std::unique_ptr<DevaBubbleController> m_devaBubble;
-    std::unique_ptr<SceneStandIn> m_director;
-    std::unique_ptr<OpeningStandIn> m_opening;
+    std::unique_ptr<SceneDirector> m_director;
+    std::unique_ptr<OpeningDirector> m_opening;
     std::unique_ptr<Clock::Timer> m_sceneClock; // nothing starts it
     QPointer<QWidget> m_chatWindow;
     FloatingPanel* m_hiddenDevaPanel = nullptr;
