@@ -125,6 +125,20 @@ wins_log wins 10000
 start_orvo wins
 stop "$pid"
 
+# The solo corner clock alone on the screen against a bare window of its size
+# repainted as often as its wave (34 ms: no faster than 30 frames a second).
+"$work/floor/floor" 336 134 34 &
+floor=$!
+sleep 2
+measure "floor, 336 x 134 at 30 fps" "$floor"
+stop "$floor"
+start_orvo clock ORVO_BENCH_SOLO_CLOCK=1
+measure "orvo, solo clock running" "$pid"
+stop "$pid"
+start_orvo clockstill ORVO_BENCH_SOLO_CLOCK=1 ORVO_FORCE_REDUCE_MOTION=1
+measure "orvo, solo clock, reduced motion" "$pid"
+stop "$pid"
+
 floor_cpu=$(cat "$work/floor (bare 60 fps window).cpu")
 anim_cpu=$(cat "$work/orvo, animated companion.cpu")
 awk -v f="$floor_cpu" -v a="$anim_cpu" -v s="$(cat "$work/orvo, still companion.cpu")" \
@@ -132,7 +146,8 @@ awk -v f="$floor_cpu" -v a="$anim_cpu" -v s="$(cat "$work/orvo, still companion.
     -v u="$(cat "$work"/no\ input\ region\ *.cpu | awk '{s += $1} END {print s}')" \
     -v k="$(cat "$work"/input\ region\ *.cpu | awk '{s += $1} END {print s}')" \
     -v g="$(cat "$work/floor, 540 x 720.cpu")" -v w="$(cat "$work/orvo, What's up open.cpu")" \
-    -v l="$(cat "$work/wins.ms")" 'BEGIN {
+    -v l="$(cat "$work/wins.ms")" -v cf="$(cat "$work/floor, 336 x 134 at 30 fps.cpu")" \
+    -v c="$(cat "$work/orvo, solo clock running.cpu")" -v cs="$(cat "$work/orvo, solo clock, reduced motion.cpu")" 'BEGIN {
     printf "\nanimated / floor: %.2f (goal <= 1.2)\n", (f > 0 ? a / f : 0)
     printf "input region kept / none: %.3f (goal <= 1.05)\n", (u > 0 ? k / u : 0)
     printf "still companion: %.2f %% of a core (goal near 0)\n", s
@@ -140,4 +155,6 @@ awk -v f="$floor_cpu" -v a="$anim_cpu" -v s="$(cat "$work/orvo, still companion.
     printf "resident, wave closed: %d MB (goal <= 60)\n", r
     printf "first frame: %d ms (goal <= 300)\n", m
     printf "first frame with 10 000 wins / with none: %.2f (goal <= 1.3)\n", (m > 0 ? l / m : 0)
+    printf "solo clock / its floor: %.2f (goal <= 1.3)\n", (cf > 0 ? c / cf : 0)
+    printf "solo clock, reduced motion: %.2f %% of a core (goal near 0)\n", cs
 }'

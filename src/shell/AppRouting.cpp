@@ -19,6 +19,7 @@
 #include "platform/ScreenSpace.h"
 #include "shell/WaveBackdrop.h"
 #include "shell/WindowFader.h"
+#include "solo/SoloTimerModel.h"
 #include "writing/WritingLog.h"
 
 #include <QApplication>
@@ -127,10 +128,10 @@ void AppDelegate::showWhatsUp() {
 }
 
 bool AppDelegate::canRoute(DevaOption option) {
-    // Waits for the reading, meditation and solo subsystems: their options
-    // leave the panel as it is.
+    // Waits for the reading and meditation subsystems: their options leave
+    // the panel as it is.
     return option == DevaOption::rest || option == DevaOption::writing || option == DevaOption::timer ||
-           option == DevaOption::boost;
+           option == DevaOption::boost || option == DevaOption::challenge;
 }
 
 void AppDelegate::startDevaChat(DevaOption option) {
@@ -147,6 +148,11 @@ void AppDelegate::startDevaChat(DevaOption option) {
     }
     if (option == DevaOption::boost) {
         showInspiration();
+        return;
+    }
+    if (option == DevaOption::challenge) {
+        m_solo->setTask(QString());
+        showTaskType();
         return;
     }
     if (option == DevaOption::rest) {

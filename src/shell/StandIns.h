@@ -56,13 +56,6 @@ struct ActivityStandIn {
     }
 };
 
-// Waits for the solo subsystem: the solo model's chosen state (boredom, its
-// default) and task name, which the motivation screen reads and writes.
-struct SoloStandIn {
-    DevaState state = DevaState::boredom;
-    QString task;
-};
-
 // Waits for the scenes subsystem: the companion's scene never starts.
 class SceneStandIn {
 public:

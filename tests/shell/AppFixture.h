@@ -11,6 +11,7 @@
 #include "platform/GlobalClickMonitor.h"
 #include "platform/ReduceMotion.h"
 #include "platform/ScreenSpace.h"
+#include "platform/SystemSound.h"
 #include "shell/AppDelegate.h"
 #include "shell/StatusItem.h"
 
@@ -48,6 +49,7 @@ struct AppFixture {
     ScreenSpace screens{{{screenFrame, visibleFrame}}};
     std::unique_ptr<Defaults> defaults;
     ReduceMotionSetting motion;
+    FakeSystemSound glass;
     QStringList steps;
     std::unique_ptr<AppDelegate> app;
 
@@ -66,6 +68,7 @@ struct AppFixture {
         env.clock = &clock;
         env.defaults = defaults.get();
         env.motion = &motion;
+        env.systemSound = &glass;
         if (!realTray)
             env.statusItem = [] { return std::make_unique<FakeStatusItem>(); };
         env.bubbleMonitor = [](std::function<void()>) { return nullptr; };
