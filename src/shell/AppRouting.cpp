@@ -128,10 +128,9 @@ void AppDelegate::showWhatsUp() {
 }
 
 bool AppDelegate::canRoute(DevaOption option) {
-    // Waits for the reading and meditation subsystems: their options leave
-    // the panel as it is.
+    // Waits for the meditation subsystem: its option leaves the panel as it is.
     return option == DevaOption::rest || option == DevaOption::writing || option == DevaOption::timer ||
-           option == DevaOption::boost || option == DevaOption::challenge;
+           option == DevaOption::boost || option == DevaOption::reading || option == DevaOption::challenge;
 }
 
 void AppDelegate::startDevaChat(DevaOption option) {
@@ -142,6 +141,10 @@ void AppDelegate::startDevaChat(DevaOption option) {
         if (self && self->m_whatsUpPanel->windowOpacity() <= 0)
             self->m_whatsUpPanel->hide();
     });
+    if (option == DevaOption::reading) {
+        showReadingSetup(std::nullopt);
+        return;
+    }
     if (option == DevaOption::writing) {
         showWritingSetup();
         return;
