@@ -13,11 +13,14 @@
 #include "solo/SoloHistory.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <cmath>
 
 using WaveStyle::textFont;
 
@@ -27,50 +30,141 @@ QColor cream(double opacity) {
     return Color::withOpacity(Color::devaCream(), opacity);
 }
 
-QWidget* stat(const QString& label, const QString& value, bool highlight) {
-    auto* box = new TintPanel(9, highlight ? 0.2 : 0.1);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(9, 5, 9, 5);
-    column->setSpacing(1);
-    column->addWidget(WaveStyle::label(label.toUpper(),
-                                       textFont(8.5, QFont::Bold, WaveStyle::Design::sans, 0.5),
-                                       highlight ? mint() : cream(0.8)));
-    auto* v = WaveStyle::label(value, textFont(14, QFont::Bold, WaveStyle::Design::monoDigits), Qt::white);
-    v->setObjectName(QStringLiteral("statValue"));
-    column->addWidget(v);
-    return box;
-}
-
 } // namespace
 
-// The bars of the latest attempts: lower is faster, mint where a run equals the record.
-class AttemptsChart : public QWidget {
+// The painted part of a card: the name and the date of the newest attempt,
+// the figures, the chart and the rule. One widget per card, so that a long
+// list is built and laid out quickly.
+class RecordFace : public QWidget {
 public:
-    AttemptsChart(QVector<double> values, double best)
-        : m_values(std::move(values))
-        , m_best(best) {
-        setObjectName(QStringLiteral("chart"));
-        setToolTip(QStringLiteral("Kolejne próby — niższy słupek to szybszy czas"));
-        const int n = int(m_values.size());
-        setFixedSize(n > 0 ? n * 6 + (n - 1) * 3 : 0, 30);
+    explicit RecordFace(const SoloRecords::Row& row)
+        : m_name(row.record.name.isEmpty() ? QStringLiteral("Zadanie bez nazwy") : row.record.name)
+        , m_date(row.attempts.isEmpty() ? QString() : FocusScreens::attemptDate(row.attempts.last().finished))
+        , m_rule(row.record.rule.value_or(QString()))
+        , m_values(SoloRecords::chartValues(row))
+        , m_best(row.record.best)
+        , m_stats{{QStringLiteral("REKORD"), clockText(row.record.best)},
+                  {QStringLiteral("OSTATNIO"), clockText(row.record.last)},
+                  {QStringLiteral("RAZY"), QString::number(row.record.count)}} {
+        setObjectName(QStringLiteral("face"));
+        setAccessibleName(m_name);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QString name() const { return m_name; }
+    QString date() const { return m_date; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(std::ceil(layoutHeight(width))); }
+    QSize sizeHint() const override { return QSize(400, heightForWidth(400)); }
+    QSize minimumSizeHint() const override { return QSize(200, heightForWidth(200)); }
+
+    bool event(QEvent* e) override {
+        // The chart carries its own hover help.
+        if (e->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(e);
+            if (chartRect(width()).contains(help->pos()))
+                QToolTip::showText(help->globalPos(),
+                                   QStringLiteral("Kolejne próby — niższy słupek to szybszy czas"), this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(e);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const qreal w = width();
+        const qreal dateWidth = dateRoom();
+        p.setPen(Qt::white);
+        const qreal nameHeight = WaveStyle::wrappedText(&p, nameFont(), QPointF(0, 0), w - dateWidth, m_name);
+        if (!m_date.isEmpty()) {
+            p.setFont(dateFont());
+            p.setPen(cream(0.7));
+            const QFontMetricsF dm(dateFont());
+            // On the name's first baseline.
+            const qreal baseline = QFontMetricsF(nameFont()).ascent();
+            p.drawText(QPointF(w - dm.horizontalAdvance(m_date), baseline), m_date);
+        }
+        qreal y = nameHeight + 8;
         qreal x = 0;
+        const qreal statHeight = this->statHeight();
+        for (int i = 0; i < 3; ++i) {
+            const qreal sw = statWidth(i);
+            const QRectF box(x, y, sw, statHeight);
+            p.fillPath(WaveStyle::continuousRect(box, 9), Color::white(i == 0 ? 0.2 : 0.1));
+            p.setFont(labelFont());
+            p.setPen(i == 0 ? mint() : cream(0.8));
+            const QFontMetricsF lm(labelFont());
+            p.drawText(QPointF(x + 9, y + 5 + lm.ascent()), m_stats[i].first);
+            p.setFont(valueFont());
+            p.setPen(Qt::white);
+            p.drawText(QPointF(x + 9, y + 5 + lm.height() + 1 + QFontMetricsF(valueFont()).ascent()),
+                       m_stats[i].second);
+            x += sw + 6;
+        }
+        const QRectF chart = chartRect(w);
+        qreal bx = chart.left();
         for (double d : m_values) {
             const qreal h = SoloRecords::barHeight(d, m_values);
-            p.fillPath(WaveStyle::continuousRect(QRectF(x, 30 - h, 6, h), 2),
+            p.fillPath(WaveStyle::continuousRect(QRectF(bx, chart.bottom() - h, 6, h), 2),
                        SoloRecords::barIsRecord(d, m_best) ? mint() : cream(0.55));
-            x += 9;
+            bx += 9;
+        }
+        y += statHeight;
+        if (!m_rule.isEmpty()) {
+            y += 8;
+            const qreal glyph = 11 * 1.2;
+            Symbols::draw(p, QRectF(0, y + 1, glyph, glyph), QStringLiteral("text.bubble.fill"),
+                          Color::devaCream(), glyph);
+            p.setPen(Color::white(0.92));
+            WaveStyle::wrappedText(&p, ruleFont(), QPointF(glyph + 6, y), w - glyph - 6, m_rule);
         }
     }
 
 private:
+    static QFont nameFont() { return WaveStyle::textFont(16, QFont::Bold); }
+    static QFont dateFont() { return WaveStyle::textFont(10.5); }
+    static QFont labelFont() { return WaveStyle::textFont(8.5, QFont::Bold, WaveStyle::Design::sans, 0.5); }
+    static QFont valueFont() { return WaveStyle::textFont(14, QFont::Bold, WaveStyle::Design::monoDigits); }
+    static QFont ruleFont() { return WaveStyle::textFont(12.5); }
+
+    qreal dateRoom() const {
+        return m_date.isEmpty() ? 0 : QFontMetricsF(dateFont()).horizontalAdvance(m_date) + 8;
+    }
+    qreal statHeight() const {
+        return 5 + QFontMetricsF(labelFont()).height() + 1 + QFontMetricsF(valueFont()).height() + 5;
+    }
+    qreal statWidth(int i) const {
+        return 18 + std::max(QFontMetricsF(labelFont()).horizontalAdvance(m_stats[i].first),
+                             QFontMetricsF(valueFont()).horizontalAdvance(m_stats[i].second));
+    }
+    QRectF chartRect(qreal w) const {
+        const int n = int(m_values.size());
+        const qreal cw = n > 0 ? n * 6 + (n - 1) * 3 : 0;
+        const qreal nameHeight = WaveStyle::wrappedHeight(nameFont(), m_name, w - dateRoom());
+        const qreal top = nameHeight + 8 + (statHeight() - 30) / 2;
+        return QRectF(w - cw, top, cw, 30);
+    }
+    qreal layoutHeight(qreal w) const {
+        qreal h = WaveStyle::wrappedHeight(nameFont(), m_name, w - dateRoom()) + 8 + statHeight();
+        if (!m_rule.isEmpty())
+            h += 8 + WaveStyle::wrappedHeight(ruleFont(), m_rule, w - 11 * 1.2 - 6);
+        return h;
+    }
+
+    QString m_name;
+    QString m_date;
+    QString m_rule;
     QVector<double> m_values;
     double m_best;
+    std::pair<QString, QString> m_stats[3];
 };
 
 RecordsView::RecordsView(SoloHistory* history, DoneLog* log, std::function<void()> back, Beat beat,
@@ -146,6 +240,12 @@ QStringList RecordsView::cardKeys() const {
     return keys;
 }
 
+QString RecordsView::cardName(const QString& key) const {
+    const QWidget* c = card(key);
+    const QWidget* face = c ? c->findChild<QWidget*>(QStringLiteral("face")) : nullptr;
+    return face ? face->accessibleName() : QString();
+}
+
 QWidget* RecordsView::card(const QString& key) const {
     for (QWidget* c : m_cards)
         if (c->property("key").toString() == key)
@@ -176,42 +276,7 @@ QWidget* RecordsView::makeCard(const SoloRecords::Row& row) {
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);
     const SoloRecord& r = row.record;
-
-    auto* nameRow = new QHBoxLayout;
-    auto* name = WaveStyle::wrappingLabel(r.name.isEmpty() ? QStringLiteral("Zadanie bez nazwy") : r.name,
-                                          textFont(16, QFont::Bold), Qt::white);
-    name->setObjectName(QStringLiteral("name"));
-    nameRow->addWidget(name, 1, Qt::AlignTop);
-    if (!row.attempts.isEmpty()) {
-        auto* date = WaveStyle::label(FocusScreens::attemptDate(row.attempts.last().finished), textFont(10.5),
-                                      cream(0.7));
-        date->setObjectName(QStringLiteral("date"));
-        nameRow->addWidget(date, 0, Qt::AlignTop);
-    }
-    column->addLayout(nameRow);
-
-    auto* figures = new QHBoxLayout;
-    figures->setSpacing(6);
-    figures->addWidget(stat(QStringLiteral("Rekord"), clockText(r.best), true), 0, Qt::AlignVCenter);
-    figures->addWidget(stat(QStringLiteral("Ostatnio"), clockText(r.last), false), 0, Qt::AlignVCenter);
-    figures->addWidget(stat(QStringLiteral("Razy"), QString::number(r.count), false), 0, Qt::AlignVCenter);
-    figures->addStretch(1);
-    figures->addWidget(new AttemptsChart(SoloRecords::chartValues(row), r.best), 0, Qt::AlignBottom);
-    column->addLayout(figures);
-
-    if (r.rule && !r.rule->isEmpty()) {
-        auto* ruleRow = new QHBoxLayout;
-        ruleRow->setSpacing(6);
-        auto* mark = new QLabel;
-        mark->setFont(Symbols::font(11 * 1.2));
-        mark->setText(Symbols::glyph(QStringLiteral("text.bubble.fill")));
-        WaveStyle::setTextColor(mark, Color::devaCream());
-        ruleRow->addWidget(mark, 0, Qt::AlignTop);
-        auto* rule = WaveStyle::wrappingLabel(*r.rule, textFont(12.5), Color::white(0.92));
-        rule->setObjectName(QStringLiteral("rule"));
-        ruleRow->addWidget(rule, 1);
-        column->addLayout(ruleRow);
-    }
+    column->addWidget(new RecordFace(row));
     if (r.voiceNote)
         column->addWidget(new VoiceNotePlayback(*r.voiceNote));
 

@@ -31,6 +31,8 @@ public:
     // The card keys in their order as shown.
     QStringList cardKeys() const;
     QWidget* card(const QString& key) const;
+    // The name a card shows.
+    QString cardName(const QString& key) const;
     QLabel* emptyText() const { return m_empty; }
     PillButton* newTaskButton() const { return m_newTask; }
     std::optional<QString> confirming() const { return m_confirming; }

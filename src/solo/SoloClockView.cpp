@@ -65,13 +65,16 @@ protected:
         // Name row, the clock below it and the 4-point bar, 4 points apart, centred vertically.
         const QFont labelFont = textFont(10, QFont::Bold, WaveStyle::Design::sans, 0.65);
         const QFontMetricsF lm(labelFont);
-        QFont clockFont = textFont(42, QFont::Bold, WaveStyle::Design::monoDigits);
-        // Shrinks to 70 % at most when the space is short.
-        for (qreal s = 1.0; s > 0.7; s -= 0.05) {
-            clockFont = textFont(42 * s, QFont::Bold, WaveStyle::Design::monoDigits);
-            if (QFontMetricsF(clockFont).horizontalAdvance(m_face.clock) <= w)
-                break;
+        if (m_fontFor != qMakePair(m_face.clock, w)) {
+            m_fontFor = qMakePair(m_face.clock, w);
+            // Shrinks to 70 % at most when the space is short.
+            for (qreal s = 1.0; s > 0.7; s -= 0.05) {
+                m_clockFont = textFont(42 * s, QFont::Bold, WaveStyle::Design::monoDigits);
+                if (QFontMetricsF(m_clockFont).horizontalAdvance(m_face.clock) <= w)
+                    break;
+            }
         }
+        const QFont& clockFont = m_clockFont;
         const QFontMetricsF cm(clockFont);
         const qreal total = lm.height() + 4 + cm.height() + 4 + 4;
         qreal y = (height() - total) / 2;
@@ -134,6 +137,8 @@ private:
 
     SoloClockView::Drag m_drag;
     SoloClockView::Face m_face;
+    QFont m_clockFont;
+    QPair<QString, qreal> m_fontFor{QString(), -1};
     std::optional<QPointF> m_press;
     bool m_dragging = false;
 };
@@ -422,14 +427,22 @@ void SoloClockView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double t = waveTime();
-    // A soft shadow, 2 points down, under the wave.
-    p.save();
-    p.translate(0, 2);
-    p.setPen(Qt::NoPen);
-    for (int i = 3; i >= 1; --i) {
-        p.setBrush(Color::black(0.24 / 3));
-        p.drawPath(WaveStyle::continuousRect(QRectF(rect()).adjusted(3 - i, 3 - i, i - 3, i - 3), 20 + i));
+    // A soft shadow, 2 points down, under the wave; it never moves, so it is
+    // drawn once.
+    if (m_shadow.size() != size() * devicePixelRatioF()) {
+        m_shadow = QImage(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        m_shadow.setDevicePixelRatio(devicePixelRatioF());
+        m_shadow.fill(Qt::transparent);
+        QPainter sp(&m_shadow);
+        sp.setRenderHint(QPainter::Antialiasing);
+        sp.translate(0, 2);
+        sp.setPen(Qt::NoPen);
+        for (int i = 3; i >= 1; --i) {
+            sp.setBrush(Color::black(0.24 / 3));
+            sp.drawPath(
+                WaveStyle::continuousRect(QRectF(rect()).adjusted(3 - i, 3 - i, i - 3, i - 3), 20 + i));
+        }
     }
-    p.restore();
+    p.drawImage(QPointF(0, 0), m_shadow);
     paintWave(p, QSizeF(size()), t);
 }

@@ -3,6 +3,7 @@
 #include "kit/WaveStyle.h"
 #include "solo/SoloTimerModel.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -94,6 +95,7 @@ private:
     PillButton* m_leave = nullptr;
     PillButton* m_stay = nullptr;
     FrameTicker* m_ticker = nullptr;
+    QImage m_shadow;
     std::unique_ptr<Clock::Timer> m_redraw;
 };
 

@@ -99,6 +99,16 @@ private slots:
         }
     }
 
+    // The part of a save that is the records' own: the compact JSON text.
+    void historyEncode() {
+        Load load(1000, 0);
+        QByteArray bytes;
+        QBENCHMARK {
+            bytes = SoloHistory::encode(load.records);
+        }
+        QVERIFY(!bytes.isEmpty());
+    }
+
     void clockFrame() {
         SoloFixture f;
         ReduceMotionSetting motion;
@@ -112,6 +122,24 @@ private slots:
             f.clock.advance(1.0 / 30);
             image.fill(Qt::transparent);
             view.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
+    }
+
+    // The content over the wave: the countdown, the controls and the agent button.
+    void clockContentAlone() {
+        SoloFixture f;
+        ReduceMotionSetting motion;
+        f.model->setTask(QStringLiteral("Raport tygodniowy"));
+        f.model->start();
+        SoloClockView view(f.model.get(), {}, {}, {}, &motion);
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
+        QImage image(SoloClockView::panelSize, QImage::Format_ARGB32_Premultiplied);
+        QBENCHMARK {
+            image.fill(Qt::transparent);
+            for (QWidget* child : view.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (child->isVisible())
+                    child->render(&image, child->pos(), QRegion(), QWidget::DrawChildren);
         }
     }
 

@@ -127,8 +127,7 @@ private slots:
         s.open();
         QWidget* card = s.view->card(QString());
         QVERIFY(card);
-        QCOMPARE(card->findChild<QLabel*>(QStringLiteral("name"))->text(),
-                 QStringLiteral("Zadanie bez nazwy"));
+        QCOMPARE(s.view->cardName(QString()), QStringLiteral("Zadanie bez nazwy"));
         PillButton* beat = named(card, "beat");
         QCOMPARE(beat->text(), label);
         beat->click();
