@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/SystemSound.h"
+#include "scenes/Storyboards.h"
 #include "selftest/RenderStep.h"
 #include "solo/SoloHistory.h"
 #include "solo/SoloSetupView.h"
@@ -53,6 +54,16 @@ int renderIcon(const QString& path) {
 int renderStrip(const QString& path, const QList<double>& times) {
     MascotStripView strip(times);
     strip.resize(strip.sizeHint());
+    return Render::toPng(strip, 1, path);
+}
+
+int renderScene(const QString& path) {
+    SceneStripView strip;
+    return Render::toPng(strip, 1, path);
+}
+
+int renderOpening(const QString& path) {
+    OpeningStripView strip;
     return Render::toPng(strip, 1, path);
 }
 
