@@ -185,6 +185,20 @@ wins_log wins 10000
 start_orvo wins
 stop "$pid"
 
+# The solo corner clock alone on the screen against a bare window of its size
+# repainted as often as its wave (34 ms: no faster than 30 frames a second).
+"$work/floor/floor" 336 134 34 &
+floor=$!
+sleep 2
+measure "floor, 336 x 134 at 30 fps" "$floor"
+stop "$floor"
+start_orvo clock ORVO_BENCH_SOLO_CLOCK=1
+measure "orvo, solo clock running" "$pid"
+stop "$pid"
+start_orvo clockstill ORVO_BENCH_SOLO_CLOCK=1 ORVO_FORCE_REDUCE_MOTION=1
+measure "orvo, solo clock, reduced motion" "$pid"
+stop "$pid"
+
 floor_cpu=$(cat "$work/floor (bare 60 fps window).cpu")
 anim_cpu=$(cat "$work/orvo, animated companion.cpu")
 awk -v f="$floor_cpu" -v a="$anim_cpu" -v s="$(cat "$work/orvo, still companion.cpu")" \
@@ -193,6 +207,8 @@ awk -v f="$floor_cpu" -v a="$anim_cpu" -v s="$(cat "$work/orvo, still companion.
     -v k="$(cat "$work"/input\ region\ *.cpu | awk '{s += $1} END {print s}')" \
     -v g="$(cat "$work/floor, 540 x 720.cpu")" -v w="$(cat "$work/orvo, What's up open.cpu")" \
     -v l="$(cat "$work/wins.ms")" -v cf="$(cat "$work/floor, 540 x 720.cpu")" \
+    -v kf="$(cat "$work/floor, 336 x 134 at 30 fps.cpu")" -v kc="$(cat "$work/orvo, solo clock running.cpu")" \
+    -v ks="$(cat "$work/orvo, solo clock, reduced motion.cpu")" \
     -v sf="$(cat "$work/floor, the sea's size.cpu")" -v of="$(cat "$work/floor, 150 x 150.cpu")" \
     -v sa="$(cat "$work/opening, sea asking.cpu")" -v sq="$(cat "$work/opening, street question.cpu")" \
     -v ro="$(cat "$work/opening, resting orb.cpu")" -v ss="$(cat "$work/opening, still sea.cpu")" \
@@ -204,6 +220,8 @@ awk -v f="$floor_cpu" -v a="$anim_cpu" -v s="$(cat "$work/orvo, still companion.
     printf "resident, wave closed: %d MB (goal <= 60)\n", r
     printf "first frame: %d ms (goal <= 300)\n", m
     printf "first frame with 10 000 wins / with none: %.2f (goal <= 1.3)\n", (m > 0 ? l / m : 0)
+    printf "solo clock / its floor: %.2f (goal <= 1.3)\n", (kf > 0 ? kc / kf : 0)
+    printf "solo clock, reduced motion: %.2f %% of a core (goal near 0)\n", ks
     printf "sea asking / the sea'"'"'s floor: %.2f (goal <= 5)\n", (sf > 0 ? sa / sf : 0)
     printf "street question / the sea'"'"'s floor: %.2f (goal <= 5)\n", (sf > 0 ? sq / sf : 0)
     printf "resting orb / 150 x 150 floor: %.2f (goal <= 1.5)\n", (of > 0 ? ro / of : 0)

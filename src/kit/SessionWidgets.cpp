@@ -62,6 +62,17 @@ void GoalBar::paintEvent(QPaintEvent*) {
     }
 }
 
+TintPanel::TintPanel(qreal radius, double opacity, QWidget* parent)
+    : QWidget(parent)
+    , m_radius(radius)
+    , m_opacity(opacity) {}
+
+void TintPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(WaveStyle::continuousRect(QRectF(rect()), m_radius), Color::white(m_opacity));
+}
+
 OptionalScroll::OptionalScroll(bool enabled, std::function<QWidget*()> content, QWidget* parent)
     : QWidget(parent)
     , m_enabled(enabled)

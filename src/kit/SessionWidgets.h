@@ -45,6 +45,21 @@ private:
     qreal m_height;
 };
 
+// A rounded panel of faint white (continuous corners) behind its content.
+class TintPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    TintPanel(qreal radius, double opacity, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_radius;
+    double m_opacity;
+};
+
 // Puts content into a vertical scroll view only when asked; switching builds
 // the content anew inside or outside it.
 class OptionalScroll : public QWidget {

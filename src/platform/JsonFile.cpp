@@ -388,6 +388,13 @@ void Writer::key(QLatin1StringView name) {
     m_afterKey = true;
 }
 
+void Writer::key(const QString& name) {
+    beforeValue();
+    writeString(m_out, name);
+    m_out += m_pretty ? " : " : ":";
+    m_afterKey = true;
+}
+
 void Writer::value(const QString& text) {
     beforeValue();
     writeString(m_out, text);

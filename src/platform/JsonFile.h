@@ -50,6 +50,8 @@ public:
     void beginObject() { open('{'); }
     void endObject() { close('}'); }
     void key(QLatin1StringView name);
+    // A key of any text, escaped as a string is (a map's own keys).
+    void key(const QString& name);
     void value(const QString& text);
     void value(double number);
     void value(bool flag);

@@ -5,9 +5,19 @@
 #include "companion/MascotState.h"
 #include "guidance/DevaQuestion.h"
 #include "guidance/InspirationView.h"
+#include "guidance/MotivationLibrary.h"
 #include "guidance/WhatsUpView.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/SystemSound.h"
 #include "scenes/Storyboards.h"
 #include "selftest/RenderStep.h"
+#include "solo/SoloHistory.h"
+#include "solo/SoloSetupView.h"
+#include "solo/SoloTimerModel.h"
+#include "solo/TaskTypeView.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -87,11 +97,24 @@ int renderInspiration(const QString& path) {
     };
     std::vector<std::unique_ptr<QWidget>> cells;
     cells.push_back(pager(0));
-    // Waits for the solo subsystem: the task-type choice and the solo setup
-    // (over the solo model with boredom chosen, a new motivation library and
-    // empty records) stand here on their bare wave tiles.
-    cells.push_back(Render::onWave(nullptr));
-    cells.push_back(Render::onWave(nullptr));
+    auto types = std::make_unique<TaskTypeView>([](DevaState) {}, [] {}, [] {});
+    types->resize(Render::tileSize);
+    cells.push_back(Render::onWave(std::move(types)));
+    // The setup over a solo model with boredom chosen (its first thought), a
+    // new motivation library and empty records, all of a scratch folder.
+    struct Silent : SystemSound {
+        void play(const QString&) override {}
+    } silent;
+    QTemporaryDir scratch;
+    Defaults defaults(scratch.filePath(QStringLiteral("render.defaults")), StoreFile::Access::ReadOnly);
+    SoloTimerModel model(Clock::current(), defaults, silent, [](int) { return 0; });
+    model.choose(DevaState::boredom);
+    SoloHistory history(defaults, QStringLiteral("soloHistory"));
+    MotivationLibrary library{MotivationSetup{}};
+    auto setup = std::make_unique<SoloSetupView>(
+        &model, &library, &history, std::function<void()>(), [] {}, [] {});
+    setup->resize(Render::tileSize);
+    cells.push_back(Render::onWave(std::move(setup)));
     cells.push_back(pager(6));
     auto sheet = Render::sheet(std::move(cells));
     return Render::toPng(*sheet, 1, path);

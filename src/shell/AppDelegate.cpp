@@ -21,6 +21,7 @@
 #include "platform/ScreenSpace.h"
 #include "platform/ScriptedInput.h"
 #include "platform/StoreFile.h"
+#include "platform/SystemSound.h"
 #include "platform/WindowFader.h"
 #include "reading/ReadingLog.h"
 #include "reading/ReadingModel.h"
@@ -29,6 +30,7 @@
 #include "scenes/SceneWidgets.h"
 #include "scenes/WaveBackdrop.h"
 #include "shell/StatusItem.h"
+#include "solo/SoloTimerModel.h"
 #include "writing/TextLibraryView.h"
 #include "writing/WritingLog.h"
 #include "writing/WritingModel.h"
@@ -106,7 +108,11 @@ AppDelegate::AppDelegate(AppEnvironment env, QObject* parent)
     const QString doneDefault = DoneLog::defaultURL();
     m_effortStore = std::make_unique<EffortStore>(besideDefault(
         doneDefault, openingTest ? QStringLiteral("efforts-selftest.json") : QStringLiteral("efforts.json")));
-    m_soloHistoryKey = openingTest ? QStringLiteral("soloHistorySelftest") : QStringLiteral("soloHistory");
+    m_soloHistory = std::make_unique<SoloHistory>(
+        m_defaults, openingTest ? QStringLiteral("soloHistorySelftest") : QStringLiteral("soloHistory"),
+        &m_clock);
+    m_solo = std::make_unique<SoloTimerModel>(m_clock, m_defaults,
+                                              m_env.systemSound ? *m_env.systemSound : SystemSound::system());
     m_doneLog = std::make_unique<DoneLog>(
         openingTest ? besideDefault(doneDefault, QStringLiteral("done-tasks-selftest.json")) : doneDefault);
     m_motivation = std::make_unique<MotivationLibrary>(MotivationSetup::fromEnvironment(m_vars));
@@ -141,6 +147,7 @@ AppDelegate::~AppDelegate() {
     delete m_whatsUpPanel;
     delete m_devaChatPanel;
     delete m_profilePanel;
+    delete m_soloPanel;
     m_fader.reset();
 }
 
@@ -187,11 +194,6 @@ DevaBubbleController& AppDelegate::devaBubble() {
     if (!m_devaBubble)
         m_devaBubble = std::make_unique<DevaBubbleController>(&m_screens, &m_clock, m_env.bubbleMonitor);
     return *m_devaBubble;
-}
-
-bool AppDelegate::soloClockVisible() const {
-    // Waits for the solo subsystem: no corner clock exists yet.
-    return false;
 }
 
 // Launch.

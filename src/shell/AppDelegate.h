@@ -9,6 +9,7 @@
 #include "shell/MenuModel.h"
 #include "shell/StandIns.h"
 #include "shell/WaveGeometry.h"
+#include "solo/SoloHistory.h"
 #include "writing/WritingSession.h"
 
 #include <QList>
@@ -47,7 +48,9 @@ class ReadingModel;
 class ReduceMotionSetting;
 class ScreenSpace;
 class SceneDirector;
+class SoloTimerModel;
 class StatusItem;
+class SystemSound;
 class TextLibraryView;
 class WindowFader;
 class WritingLog;
@@ -64,6 +67,8 @@ struct AppEnvironment {
     Clock* clock = nullptr;
     Defaults* defaults = nullptr;
     ReduceMotionSetting* motion = nullptr;
+    // The desktop's short sounds ("Glass" at the end of a solo plan).
+    SystemSound* systemSound = nullptr;
     std::function<std::unique_ptr<StatusItem>()> statusItem;
     DevaBubbleController::MonitorFactory bubbleMonitor;
     // The focus timer's engine; located once with the system's setup when empty.
@@ -180,6 +185,22 @@ public:
     // Made on first use, then kept.
     FocusTimerModel& timerModel();
 
+    // The solo timer: the task-type choice, the records, the setup, the
+    // corner clock alone on the screen and the result.
+    void showTaskType();
+    void showRecords();
+    void showSoloSetup(std::function<void()> back);
+    void startSolo();
+    void cancelSolo(bool close);
+    void soloDone();
+    // The corner clock's panel, made on first use and kept.
+    FloatingPanel* soloPanel();
+    // Follows the pointer of a drag on the clock, given in the clock's own
+    // coordinates (origin top left).
+    void dragSoloClock(const QPointF& location, bool ended);
+    // The wins entry of a finished run.
+    static DoneEntry soloEntry(const SoloTimerModel& model, const QDateTime& finished);
+
     // The centred default frame on the main (else first) screen; none without a screen.
     std::optional<QRectF> defaultWaveFrame() const;
 
@@ -213,7 +234,9 @@ public:
     ChallengeStore& challengeStore() const { return *m_challengeStore; }
     DoneLog& doneLog() const { return *m_doneLog; }
     MotivationLibrary& motivation() const { return *m_motivation; }
-    SoloStandIn& solo() { return m_solo; }
+    SoloTimerModel& solo() const { return *m_solo; }
+    SoloHistory& soloHistory() const { return *m_soloHistory; }
+    const std::optional<SoloResult>& lastSoloResult() const { return m_lastSoloResult; }
     ChatModel& chat() const { return *m_chat; }
     WritingModel& writing() const { return *m_writing; }
     ReadingModel& reading() const { return *m_reading; }
@@ -228,7 +251,7 @@ public:
     EffortStore& effortStore() const { return *m_effortStore; }
     QString effortsFile() const;
     bool hasTimerModel() const { return bool(m_timerModel); }
-    QString soloHistoryKey() const { return m_soloHistoryKey; }
+    QString soloHistoryKey() const { return m_soloHistory->key(); }
     QWidget* chatWindow() const { return m_chatWindow; }
     QWidget* challengeSettingsWindow() const { return m_challengeSettingsWindow; }
 
@@ -292,9 +315,13 @@ private:
     std::unique_ptr<ChallengeStore> m_challengeStore;
     std::unique_ptr<EffortStore> m_effortStore;
     std::unique_ptr<FocusTimerModel> m_timerModel;
-    // Waits for the solo subsystem: its model and the records' defaults key.
-    SoloStandIn m_solo;
-    QString m_soloHistoryKey;
+    std::unique_ptr<SoloHistory> m_soloHistory;
+    std::unique_ptr<SoloTimerModel> m_solo;
+    std::optional<SoloResult> m_lastSoloResult;
+    FloatingPanel* m_soloPanel = nullptr;
+    // Where the pointer and the clock stood when the current drag began.
+    std::optional<QPointF> m_soloDragStart;
+    QPointF m_soloDragOrigin;
     std::unique_ptr<DoneLog> m_doneLog;
     std::unique_ptr<MotivationLibrary> m_motivation;
     QPointer<QWidget> m_challengeSettingsWindow;

@@ -5,6 +5,7 @@
 #include "guidance/MotivationLibrary.h"
 #include "guidance/MotivationView.h"
 #include "platform/FloatingPanel.h"
+#include "solo/SoloTimerModel.h"
 
 // The guidance roads: the inspiration stories and the motivation screen.
 
@@ -37,16 +38,18 @@ void AppDelegate::showInspiration() {
 void AppDelegate::showMotivation(bool keep) {
     m_motivation->setRole(m_challengeStore->profile().role);
     if (!keep || !m_motivation->current())
-        m_motivation->next(m_solo.state);
+        m_motivation->next(m_solo->state());
     QPointer<AppDelegate> self(this);
     auto* view = new MotivationView(
-        m_motivation.get(), m_solo.state, backToWhatsUp(self),
+        m_motivation.get(), m_solo->state(), backToWhatsUp(self),
         [self] {
             if (!self)
                 return;
-            self->m_solo.task.clear();
-            // Waits for the solo subsystem: its setup opens here, and going
-            // back from it calls showMotivation(true). The screen stays.
+            self->m_solo->setTask(QString());
+            self->showSoloSetup([self] {
+                if (self)
+                    self->showMotivation(true);
+            });
         },
         closeKeepingTheScreen(self));
     presentOnWave(view, false);

@@ -114,8 +114,10 @@ void AppDelegate::toggleDevaBubble() {
 }
 
 void AppDelegate::openDevaMenu() {
-    if (soloClockVisible())
-        return; // waits for the solo subsystem: brings its clock to the front
+    if (soloClockVisible()) {
+        m_soloPanel->orderFront();
+        return;
+    }
     if (FloatingPanel* panel = visibleDevaPanel(); panel && panel != m_devaChatPanel) {
         if (panel->activates())
             activate(panel);

@@ -21,6 +21,7 @@
 #include "scenes/OpeningDirector.h"
 #include "scenes/SceneDirector.h"
 #include "scenes/WaveBackdrop.h"
+#include "solo/SoloTimerModel.h"
 #include "writing/WritingLog.h"
 
 #include <QApplication>
@@ -129,10 +130,9 @@ void AppDelegate::showWhatsUp() {
 }
 
 bool AppDelegate::canRoute(DevaOption option) {
-    // Waits for the meditation and solo subsystems: their options leave the
-    // panel as it is.
+    // Waits for the meditation subsystem: its option leaves the panel as it is.
     return option == DevaOption::rest || option == DevaOption::writing || option == DevaOption::timer ||
-           option == DevaOption::boost || option == DevaOption::reading;
+           option == DevaOption::boost || option == DevaOption::reading || option == DevaOption::challenge;
 }
 
 void AppDelegate::startDevaChat(DevaOption option) {
@@ -153,6 +153,11 @@ void AppDelegate::startDevaChat(DevaOption option) {
     }
     if (option == DevaOption::boost) {
         showInspiration();
+        return;
+    }
+    if (option == DevaOption::challenge) {
+        m_solo->setTask(QString());
+        showTaskType();
         return;
     }
     if (option == DevaOption::rest) {

@@ -9,6 +9,7 @@
 #include "platform/StoreFile.h"
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
+#include "solo/SoloTimerModel.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -143,6 +144,12 @@ int runApplication(int argc, char** argv, bool testConfiguration,
             delegate.applicationDidFinishLaunching();
             if (afterLaunch)
                 afterLaunch(delegate);
+            // ORVO_BENCH_SOLO_CLOCK: a solo task runs from the start, for the
+            // corner clock's benchmark.
+            if (qEnvironmentVariableIsSet("ORVO_BENCH_SOLO_CLOCK")) {
+                delegate.solo().setTask(QStringLiteral("Pomiar zegara"));
+                delegate.startSolo();
+            }
         });
         status = app.exec();
         status = delegate.launchFailure().value_or(status);

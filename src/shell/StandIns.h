@@ -30,9 +30,3 @@ struct ActivityStandIn {
     }
 };
 
-// Waits for the solo subsystem: the solo model's chosen state (boredom, its
-// default) and task name, which the motivation screen reads and writes.
-struct SoloStandIn {
-    DevaState state = DevaState::boredom;
-    QString task;
-};

@@ -129,21 +129,27 @@ void SoloHistory::save() {
 }
 
 QByteArray SoloHistory::encode(const Records& records) {
-    QJsonObject root;
+    // Streamed, fields in sorted order: a thousand records stay well under a
+    // millisecond or two.
+    Json::Writer w(false);
+    w.reserve(records.size() * 120 + 2);
+    w.beginObject();
     for (auto it = records.constBegin(); it != records.constEnd(); ++it) {
         const SoloRecord& r = *it;
-        QJsonObject o;
-        o.insert(QStringLiteral("name"), r.name);
-        o.insert(QStringLiteral("best"), r.best);
-        o.insert(QStringLiteral("last"), r.last);
-        o.insert(QStringLiteral("count"), r.count);
+        w.key(it.key());
+        w.beginObject();
+        w.field(QLatin1StringView("best"), r.best);
+        w.field(QLatin1StringView("count"), double(r.count));
+        w.field(QLatin1StringView("last"), r.last);
+        w.field(QLatin1StringView("name"), r.name);
         if (r.rule)
-            o.insert(QStringLiteral("rule"), *r.rule);
+            w.field(QLatin1StringView("rule"), *r.rule);
         if (r.voiceNote)
-            o.insert(QStringLiteral("voiceNote"), *r.voiceNote);
-        root.insert(it.key(), o);
+            w.field(QLatin1StringView("voiceNote"), *r.voiceNote);
+        w.endObject();
     }
-    return Json::writeCompact(root).value_or(QByteArray());
+    w.endObject();
+    return w.ok() ? w.bytes() : QByteArray();
 }
 
 std::optional<SoloHistory::Records> SoloHistory::decode(const QByteArray& bytes) {

@@ -221,10 +221,13 @@ void TestOrvoBinary::guidanceSheets() {
     QCOMPARE(runOrvo({"--render-inspiration", "i.png"}, folder.path()).status, 0);
     const QImage sheet(folder.filePath(QStringLiteral("i.png")));
     const auto tile = [&sheet](int i) { return sheet.copy(12 + i * (540 + 16), 12, 540, 720); };
-    // The solo tiles are the bare wave, alike; the two pagers differ from them and from each other.
-    QCOMPARE(tile(1), tile(2));
-    QVERIFY(tile(0) != tile(1));
-    QVERIFY(tile(0) != tile(3));
+    // The pagers, the task-type choice and the solo setup: four different screens.
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            QVERIFY2(tile(i) != tile(j), qPrintable(QStringLiteral("%1 %2").arg(i).arg(j)));
+    // The setup's white task field.
+    const QColor field = tile(2).pixelColor(270, 340);
+    QVERIFY2(field.red() > 230 && field.green() > 230 && field.blue() > 230, qPrintable(field.name()));
 }
 
 void TestOrvoBinary::samePictureEveryTime() {

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/ReduceMotion.h"
 #include "platform/ScreenSpace.h"
+#include "platform/SystemSound.h"
 #include "scenes/OpeningDirector.h"
 #include "scenes/SceneDirector.h"
 #include "shell/AppDelegate.h"
@@ -51,6 +52,7 @@ struct AppFixture {
     ScreenSpace screens{{{screenFrame, visibleFrame}}};
     std::unique_ptr<Defaults> defaults;
     ReduceMotionSetting motion;
+    FakeSystemSound glass;
     QStringList steps;
     std::unique_ptr<AppDelegate> app;
 
@@ -72,6 +74,7 @@ struct AppFixture {
         env.clock = &clock;
         env.defaults = defaults.get();
         env.motion = &motion;
+        env.systemSound = &glass;
         if (!realTray)
             env.statusItem = [] { return std::make_unique<FakeStatusItem>(); };
         env.bubbleMonitor = [](std::function<void()>) { return nullptr; };

@@ -7,6 +7,8 @@
 #include "guidance/MotivationView.h"
 #include "kit/GuardedNav.h"
 #include "platform/FloatingPanel.h"
+#include "solo/SoloSetupView.h"
+#include "solo/SoloTimerModel.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -108,12 +110,19 @@ private slots:
         QCOMPARE(records.last().value("request").toObject().value("state").toString(),
                  QStringLiteral("boredom"));
 
-        // "Robię challenge" empties the solo task; until the solo setup exists the screen stays.
-        app.solo().task = QStringLiteral("Raport");
+        // "Robię challenge" empties the solo task and opens the solo setup,
+        // whose back shows the same thought again.
+        const MotivationItem shown = *app.motivation().current();
+        app.solo().setTask(QStringLiteral("Raport"));
         QTest::mouseClick(screen->findChild<QAbstractButton*>(QStringLiteral("challenge")), Qt::LeftButton);
-        QCOMPARE(app.solo().task, QString());
+        QCOMPARE(app.solo().task(), QString());
+        auto* setup = hosted<SoloSetupView>(app.profilePanel());
+        QVERIFY(setup);
+        setup->findChild<BackButton*>()->button()->click();
+        screen = hosted<MotivationView>(app.profilePanel());
+        QVERIFY(screen);
         QVERIFY(app.profilePanel()->isVisible());
-        QCOMPARE(hosted<MotivationView>(app.profilePanel()), screen);
+        QCOMPARE(*app.motivation().current(), shown);
 
         QTest::mouseClick(screen->findChild<BackButton*>()->button(), Qt::LeftButton);
         f.clock.advance(1);
