@@ -91,6 +91,8 @@ private slots:
     void guidanceSheets();
     void samePictureEveryTime();
     void bubblePlacements();
+    void setupReadsTheWinsOnly_data();
+    void setupReadsTheWinsOnly();
     void startsTheApplication_data();
     void startsTheApplication();
     void startResetsTheTestKeys();
@@ -109,7 +111,8 @@ void TestOrvoBinary::modesNotBuiltYet_data() {
         if (name == QLatin1String("--render-icon") || name == QLatin1String("--render-strip") ||
             name == QLatin1String("--render-companions") || name == QLatin1String("--render-whatsup") ||
             name == QLatin1String("--render-inspiration") || name == QLatin1String("--render-writing") ||
-            name == QLatin1String("--selftest") || name == QLatin1String("--bubble-selftest"))
+            name == QLatin1String("--selftest") || name == QLatin1String("--bubble-selftest") ||
+            name == QLatin1String("--render-setup") || name == QLatin1String("--music-selftest"))
             continue;
         QStringList args{name};
         if (s.needsPath)
@@ -117,7 +120,7 @@ void TestOrvoBinary::modesNotBuiltYet_data() {
         QTest::newRow(s.name) << args << name;
     }
     QTest::newRow("render switch last, self-test earlier")
-        << QStringList{"--music-selftest", "--render-strip"} << QStringLiteral("--music-selftest");
+        << QStringList{"--sync-selftest", "--render-strip"} << QStringLiteral("--sync-selftest");
 }
 
 void TestOrvoBinary::modesNotBuiltYet() {
@@ -280,6 +283,48 @@ void TestOrvoBinary::bubblePlacements() {
     QCOMPARE(unwritable.status, 0);
     QCOMPARE(unwritable.out, run.out);
     QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("nie-ma"))));
+}
+
+void TestOrvoBinary::setupReadsTheWinsOnly_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("the user's wins") << QStringLiteral("wins-list/done-tasks.json");
+    QTest::newRow("no wins log") << QString();
+    QTest::newRow("a damaged wins log") << QStringLiteral("done-log/truncated.json");
+}
+
+void TestOrvoBinary::setupReadsTheWinsOnly() {
+    QFETCH(QString, fixture);
+    const QString wins = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/Orvolane/done-tasks.json");
+    const QString folder = QFileInfo(wins).path();
+    QDir(folder).removeRecursively();
+    QByteArray before;
+    if (!fixture.isEmpty()) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(TestSupport::fixture(fixture), wins));
+        QFile f(wins);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+    }
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QTemporaryDir out;
+    const Run run = runOrvo({"--render-setup", "setup.png"}, out.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(QImageReader(out.filePath(QStringLiteral("setup.png"))).size(), QSize(1120, 744));
+    // Read only: nothing created, moved aside or written over.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    if (fixture.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(wins));
+    } else {
+        QFile f(wins);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
+    const Run missing = runOrvo({"--render-setup", "nie-ma/setup.png"}, out.path());
+    QCOMPARE(missing.status, 1);
+    QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("nie-ma"))));
 }
 
 void TestOrvoBinary::startsTheApplication_data() {
