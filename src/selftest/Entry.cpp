@@ -6,6 +6,7 @@
 #include "selftest/BubbleSelfTest.h"
 #include "selftest/EngineSelfTest.h"
 #include "selftest/MusicSelfTest.h"
+#include "selftest/ReadingModes.h"
 #include "selftest/RenderModes.h"
 #include "shell/Application.h"
 
@@ -51,6 +52,14 @@ int runMode(const CommandLine& line, CommandLine::Choice choice) {
         return RenderModes::renderWhatsUp(path);
     case CommandMode::RenderInspiration:
         return RenderModes::renderInspiration(path);
+    case CommandMode::RenderReading:
+        // The reading session may have played the user's music: end without
+        // the sound system's racy teardown.
+        quickExit(ReadingModes::renderReading(path));
+    case CommandMode::ReadingShelfSelfTest:
+        return ReadingModes::shelfSelfTest();
+    case CommandMode::SyncSelfTest:
+        return ReadingModes::syncSelfTest();
     case CommandMode::RenderWriting:
         return RenderModes::renderWriting(path);
     case CommandMode::EngineSelfTest:

@@ -1,3 +1,4 @@
+#include "OrvoProcess.h"
 #include "TestSupport.h"
 #include "platform/Defaults.h"
 #include "selftest/CommandLine.h"
@@ -11,34 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs the real program in folder, as a user without a display would.
-Run runOrvo(const QStringList& args, const QString& folder) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), args);
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    return run;
-}
 
 // Starts the real application on the offscreen platform, waits for the
 // companion's first frame and ends it with SIGTERM, as a session would.
@@ -111,16 +84,18 @@ void TestOrvoBinary::modesNotBuiltYet_data() {
         if (name == QLatin1String("--render-icon") || name == QLatin1String("--render-strip") ||
             name == QLatin1String("--render-companions") || name == QLatin1String("--render-whatsup") ||
             name == QLatin1String("--render-inspiration") || name == QLatin1String("--render-writing") ||
-            name == QLatin1String("--selftest") || name == QLatin1String("--bubble-selftest") ||
-            name == QLatin1String("--render-setup") || name == QLatin1String("--music-selftest"))
+            name == QLatin1String("--selftest") || name == QLatin1String("--render-reading") ||
+            name == QLatin1String("--reading-shelf-selftest") || name == QLatin1String("--sync-selftest") ||
+            name == QLatin1String("--bubble-selftest") || name == QLatin1String("--render-setup") ||
+            name == QLatin1String("--music-selftest"))
             continue;
         QStringList args{name};
         if (s.needsPath)
             args << QStringLiteral("out.png");
         QTest::newRow(s.name) << args << name;
     }
-    QTest::newRow("render switch last, self-test earlier")
-        << QStringList{"--sync-selftest", "--render-strip"} << QStringLiteral("--sync-selftest");
+    QTest::newRow("render switch last, a later row applies")
+        << QStringList{"--render-meditation", "out.png", "--render-strip"} << QStringLiteral("--render-meditation");
 }
 
 void TestOrvoBinary::modesNotBuiltYet() {
