@@ -3,6 +3,8 @@
 #include "kit/WaveBlocks.h"
 #include "platform/FloatingPanel.h"
 #include "platform/ScreenSpace.h"
+#include "reading/ReadingLog.h"
+#include "reading/ReadingModel.h"
 #include "selftest/DetailText.h"
 #include "selftest/Shot.h"
 #include "shell/AppDelegate.h"
@@ -24,7 +26,8 @@ struct Checks {
     QStringList lines;
     bool ok = true;
     void check(const QString& name, bool passed, const QString& detail) {
-        lines << (passed ? QStringLiteral("OK   ") : QStringLiteral("FAIL ")) + name + QStringLiteral(" — ") + detail;
+        lines << (passed ? QStringLiteral("OK   ") : QStringLiteral("FAIL ")) + name + QStringLiteral(" — ") +
+                     detail;
         ok = ok && passed;
     }
 };
@@ -61,7 +64,8 @@ Script<void> expandScript(AppDelegate& app, QString folder) {
     WaveWindow::shared().toggle();
     checks.check(QStringLiteral("powiększenie: ekran"), same(screens.frameOf(whatsUp), full),
                  DetailText::rect(screens.frameOf(whatsUp)));
-    checks.check(QStringLiteral("powiększenie: fala"), same(app.waveRect(), full) && app.opening()->morph()->isVisible(),
+    checks.check(QStringLiteral("powiększenie: fala"),
+                 same(app.waveRect(), full) && app.opening()->morph()->isVisible(),
                  DetailText::rect(app.waveRect()));
 
     co_await wait(clock, 0.6);
@@ -90,13 +94,24 @@ Script<void> expandScript(AppDelegate& app, QString folder) {
     writing.start();
     enlargeForWriting();
     app.presentWritingSession();
-    checks.check(QStringLiteral("pisanie na kartce na cały ekran"), expanded() && same(screens.frameOf(profile), full),
+    checks.check(QStringLiteral("pisanie na kartce na cały ekran"),
+                 expanded() && same(screens.frameOf(profile), full),
                  DetailText::rect(screens.frameOf(profile)));
     writing.cancel();
     restoreAfterWriting();
     writing.setPlace(WritingPlace::app);
-    // Waits for the reading and solo subsystems: reading on the whole screen,
-    // the solo task's corner clock and its way back to the setup come here.
+    app.reading().setBookTitle(QStringLiteral("Test pełnego ekranu"));
+    app.startReading();
+    checks.check(QStringLiteral("czytanie na cały ekran"), expanded() && same(screens.frameOf(profile), full),
+                 DetailText::rect(screens.frameOf(profile)));
+    app.reading().cancel();
+    // Starting made the test's book in the user's library; it goes as it came.
+    if (const auto& before = app.readingBefore())
+        app.readingLog().restoreBook(before->first, before->second);
+    restoreAfterWriting();
+    app.reading().setBookTitle(QString());
+    // Waits for the solo subsystem: the solo task's corner clock and its way
+    // back to the setup come here.
 
     AppSelfTest::print(checks.lines.join(QLatin1Char('\n')));
     AppSelfTest::exitProcess(app, checks.ok ? 0 : 1);

@@ -88,8 +88,9 @@ Script<void> guiScript(AppDelegate& app, QString folder) {
     ScriptInput::mouse(MouseKind::down, panel, {75, 95});
     for (int j = 1; j <= 12; ++j) {
         const QPointF now = origin();
-        ScriptInput::mouse(MouseKind::dragged, panel,
-                           {75 - 15.0 * j + (dragOrigin.x() - now.x()), 95 + 8.0 * j + (dragOrigin.y() - now.y())});
+        ScriptInput::mouse(
+            MouseKind::dragged, panel,
+            {75 - 15.0 * j + (dragOrigin.x() - now.x()), 95 + 8.0 * j + (dragOrigin.y() - now.y())});
         co_await wait(clock, 0.02);
     }
     ScriptInput::mouse(MouseKind::up, panel, {75, 95});
@@ -119,8 +120,8 @@ Script<void> guiScript(AppDelegate& app, QString folder) {
         const bool visible = shown(app.chatWindow());
         const bool key = visible && app.chatWindow()->isActiveWindow();
         report.check(QStringLiteral("kliknięcie otwiera czat"), bubble && visible && key,
-                     QStringLiteral("dymek=") + boolText(bubble) + QStringLiteral(" visible=") + boolText(visible) +
-                         QStringLiteral(" key=") + boolText(key));
+                     QStringLiteral("dymek=") + boolText(bubble) + QStringLiteral(" visible=") +
+                         boolText(visible) + QStringLiteral(" key=") + boolText(key));
     }
     if (!app.chatWindow()) {
         AppSelfTest::finish(app, report, folder);
@@ -128,7 +129,8 @@ Script<void> guiScript(AppDelegate& app, QString folder) {
     }
     QPointer<QWidget> chatWindow = app.chatWindow();
     shot(chatWindow, QStringLiteral("03-czat-pusty"), folder);
-    const bool engineFailure = app.variables().value(QStringLiteral("ORVO_PYTHON")) == QStringLiteral("/usr/bin/false");
+    const bool engineFailure =
+        app.variables().value(QStringLiteral("ORVO_PYTHON")) == QStringLiteral("/usr/bin/false");
 
     for (int i = 1; i <= 2; ++i) {
         const QString question = kQuestions.at(i - 1);
@@ -144,10 +146,11 @@ Script<void> guiScript(AppDelegate& app, QString folder) {
         const bool replied = co_await ScriptInput::waitReply(clock, chat, n + 2);
         co_await wait(clock, 0.6);
         const auto last = lastMessage(chat);
-        const QString shotName = QStringLiteral("0%1-%2-%3")
-                                     .arg(i + 3)
-                                     .arg(engineFailure ? QStringLiteral("blad") : QStringLiteral("odpowiedz"))
-                                     .arg(i);
+        const QString shotName =
+            QStringLiteral("0%1-%2-%3")
+                .arg(i + 3)
+                .arg(engineFailure ? QStringLiteral("blad") : QStringLiteral("odpowiedz"))
+                .arg(i);
         if (engineFailure) {
             const bool kept = chat.input() == question;
             report.check(QStringLiteral("błąd silnika pyt. ") + number,
@@ -160,9 +163,10 @@ Script<void> guiScript(AppDelegate& app, QString folder) {
             co_await ScriptInput::waitReply(clock, chat, n + 2);
             co_await wait(clock, 0.4);
             const auto again = lastMessage(chat);
-            report.check(QStringLiteral("ponów pyt. ") + number,
-                         again && again->role == ChatMessage::Role::error && errorCount(chat) == i,
-                         QStringLiteral("błędów=%1 wiadomości=%2").arg(errorCount(chat)).arg(chat.messages().size()));
+            report.check(
+                QStringLiteral("ponów pyt. ") + number,
+                again && again->role == ChatMessage::Role::error && errorCount(chat) == i,
+                QStringLiteral("błędów=%1 wiadomości=%2").arg(errorCount(chat)).arg(chat.messages().size()));
             chat.setInput(QString());
             co_await wait(clock, 0.4);
         } else {
@@ -171,12 +175,13 @@ Script<void> guiScript(AppDelegate& app, QString folder) {
             if (reply)
                 for (const EngineSource& s : reply->sources)
                     sources << s.id;
-            report.check(QStringLiteral("odpowiedź pyt. ") + number,
-                         replied && last && last->role == ChatMessage::Role::assistant && chat.input().isEmpty(),
-                         QStringLiteral("busy-po-Enter=") + boolText(busyAfterEnter) +
-                             QStringLiteral(" disposition=") + (reply ? reply->disposition : QStringLiteral("-")) +
-                             QStringLiteral(" sekcje=") + QString::number(reply ? reply->sections.size() : 0) +
-                             QStringLiteral(" źródła=") + DetailText::list(sources));
+            report.check(
+                QStringLiteral("odpowiedź pyt. ") + number,
+                replied && last && last->role == ChatMessage::Role::assistant && chat.input().isEmpty(),
+                QStringLiteral("busy-po-Enter=") + boolText(busyAfterEnter) +
+                    QStringLiteral(" disposition=") + (reply ? reply->disposition : QStringLiteral("-")) +
+                    QStringLiteral(" sekcje=") + QString::number(reply ? reply->sections.size() : 0) +
+                    QStringLiteral(" źródła=") + DetailText::list(sources));
             shot(chatWindow, shotName, folder);
         }
     }
@@ -201,7 +206,8 @@ Script<void> guiScript(AppDelegate& app, QString folder) {
     const bool closed = !shown(chatWindow);
     app.openChat();
     co_await wait(clock, 0.8);
-    report.check(QStringLiteral("zamknij i otwórz ponownie"), closed && shown(chatWindow) && chat.messages().size() == m,
+    report.check(QStringLiteral("zamknij i otwórz ponownie"),
+                 closed && shown(chatWindow) && chat.messages().size() == m,
                  QStringLiteral("zamknięte=") + boolText(closed) + QStringLiteral(" ponownie widoczne=") +
                      boolText(shown(chatWindow)) +
                      QStringLiteral(" wiadomości=%1/%2").arg(chat.messages().size()).arg(m));

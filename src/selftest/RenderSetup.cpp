@@ -5,9 +5,15 @@
 #include "kit/DoneLog.h"
 #include "selftest/RenderStep.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace RenderModes {
+
+namespace {
+constexpr int kShownRows = 12;
+}
 
 int renderSetup(const QString& path) {
     // The user's own wins, only read: nothing is cleaned, moved or created.
@@ -24,12 +30,22 @@ int renderSetup(const QString& path) {
     // Not scrolling, the list is as tall as its rows: the tile shows its top.
     auto tile = std::make_unique<QWidget>();
     tile->resize(Render::tileSize);
-    auto* list = new DoneListView(&log, [] {}, [] {}, false, {}, {}, tile.get());
-    list->ensurePolished();
-    list->resize(Render::tileSize.width(), std::max(Render::tileSize.height(), list->sizeHint().height()));
+    // Twelve rows reach past the tile's foot; more would only cost time.
+    auto* list = new DoneListView(
+        &log, [] {}, [] {}, false, {}, {}, kShownRows, tile.get());
+    // Its rows join their layouts only once shown: shown off screen, once.
+    tile->setAttribute(Qt::WA_DontShowOnScreen);
+    tile->show();
+    QCoreApplication::sendPostedEvents();
+    const int width = Render::tileSize.width();
+    const int height = list->hasHeightForWidth() ? list->heightForWidth(width) : list->sizeHint().height();
+    list->resize(width, std::max(Render::tileSize.height(), height));
     std::vector<std::unique_ptr<QWidget>> cells;
     cells.push_back(Render::onWaveUnclipped(std::move(panel)));
+    QWidget* shownTile = tile.get();
     cells.push_back(Render::onWave(std::move(tile)));
+    // Taken into the sheet, it goes with the sheet again.
+    shownTile->show();
     auto sheet = Render::sheet(std::move(cells));
     return Render::toPng(*sheet, 1, path);
 }

@@ -53,9 +53,10 @@ private slots:
         rusage usage{};
         getrusage(RUSAGE_CHILDREN, &usage);
         std::sort(times.begin(), times.end());
-        qInfo("--render-setup, 10 000 wins: %lld–%lld ms (median %lld, goal <= 2000); largest resident %.0f MB "
-              "(goal <= 200)",
-              times.first(), times.last(), times.at(times.size() / 2), usage.ru_maxrss / 1024.0);
+        qInfo(
+            "--render-setup, 10 000 wins: %lld–%lld ms (median %lld, goal <= 2000); largest resident %.0f MB "
+            "(goal <= 200)",
+            times.first(), times.last(), times.at(times.size() / 2), usage.ru_maxrss / 1024.0);
     }
 };
 

@@ -95,7 +95,8 @@ void TestOrvoBinary::modesNotBuiltYet_data() {
         QTest::newRow(s.name) << args << name;
     }
     QTest::newRow("render switch last, a later row applies")
-        << QStringList{"--render-meditation", "out.png", "--render-strip"} << QStringLiteral("--render-meditation");
+        << QStringList{"--render-meditation", "out.png", "--render-strip"}
+        << QStringLiteral("--render-meditation");
 }
 
 void TestOrvoBinary::modesNotBuiltYet() {
@@ -346,11 +347,10 @@ void TestOrvoBinary::startResetsTheTestKeys() {
     QCOMPARE(runOrvo({"--gui-selftest", "--selftest"}, folder.path()).status, 1);
     QCOMPARE(Defaults(defaultsFile()).optionalBool(QStringLiteral("ghostMode")), std::optional<bool>(true));
 
-    // The scripted tests with their folder are not there yet: they say so and fail.
+    // With its folder the scripted test runs on the same reset keys.
     after.setValue(QStringLiteral("ghostMode"), true);
     const Run scripted = startOrvo({"--gui-selftest", folder.path()}, folder.path());
-    QVERIFY2(scripted.status == 1, QByteArray::number(scripted.status) + scripted.out + scripted.err);
-    QVERIFY2(scripted.err.contains("orvo: --gui-selftest is not available yet"), scripted.err);
+    QVERIFY2(scripted.status == 0, QByteArray::number(scripted.status) + scripted.out + scripted.err);
     QVERIFY(!Defaults(defaultsFile()).contains(QStringLiteral("ghostMode")));
 }
 

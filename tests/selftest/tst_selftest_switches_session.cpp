@@ -2,8 +2,9 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QFile>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -113,10 +114,13 @@ private slots:
         QVERIFY2(run.status == 0, run.out + run.err);
         const QStringList lines = run.lines();
         QCOMPARE(lines.size(), 4);
-        QCOMPARE(lines.at(0), QStringLiteral("music: playlista [\"Spokojna toń [binatural-miks-binauralny.m4a]\", "
-                                             "\"Jasny nurt [binatural-miks-binauralny2.m4a]\"]"));
-        QVERIFY2(lines.at(1).startsWith(QStringLiteral("music: gra 1. Spokojna toń, ")), qPrintable(lines.at(1)));
-        QVERIFY2(lines.at(2).startsWith(QStringLiteral("music: po końcu gra 2. Jasny nurt od ")), qPrintable(lines.at(2)));
+        QCOMPARE(lines.at(0),
+                 QStringLiteral("music: playlista [\"Spokojna toń [binatural-miks-binauralny.m4a]\", "
+                                "\"Jasny nurt [binatural-miks-binauralny2.m4a]\"]"));
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("music: gra 1. Spokojna toń, ")),
+                 qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(2).startsWith(QStringLiteral("music: po końcu gra 2. Jasny nurt od ")),
+                 qPrintable(lines.at(2)));
         QVERIFY2(lines.at(2).endsWith(QStringLiteral(" s, gra=true")), qPrintable(lines.at(2)));
         QCOMPARE(lines.at(3), QStringLiteral("music: ⏭ → 1. Spokojna toń"));
     }
@@ -137,6 +141,17 @@ private slots:
 
     void expandEnlargesAndRestores() {
         Home home;
+        // The user's own library, which the test's book must leave as it was.
+        QVERIFY(QDir().mkpath(home.dataFile(QString())));
+        QVERIFY(QFile::copy(TestSupport::fixture(QStringLiteral("reading/good.json")),
+                            home.dataFile(QStringLiteral("reading.json"))));
+        const auto books = [&home] {
+            QFile f(home.dataFile(QStringLiteral("reading.json")));
+            return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object().value("books")
+                                               : QJsonValue();
+        };
+        const QJsonValue booksBefore = books();
+        QVERIFY(booksBefore.isArray());
         const QString shots = home.path(QStringLiteral("shots/expand"));
         const Run run = home.run({"--expand-selftest", shots});
         QVERIFY2(run.status == 0, run.out + run.err);
@@ -144,11 +159,19 @@ private slots:
         QVERIFY(!lines.isEmpty());
         for (const QString& line : lines)
             QVERIFY2(line.startsWith(QStringLiteral("OK   ")), qPrintable(line));
-        QCOMPARE(lines.value(0).section(QStringLiteral(" — "), 0, 0), QStringLiteral("OK   powiększenie: ekran"));
+        QCOMPARE(lines.value(0).section(QStringLiteral(" — "), 0, 0),
+                 QStringLiteral("OK   powiększenie: ekran"));
         for (const QString& name : pngsIn(shots))
             QVERIFY2(QImageReader(QDir(shots).filePath(name)).size().isValid(), qPrintable(name));
         QVERIFY(pngsIn(shots).contains(QStringLiteral("whatsup-full.png")));
         QVERIFY(pngsIn(shots).contains(QStringLiteral("writing-full.png")));
+        QCOMPARE(lines.filter(QStringLiteral("OK   czytanie na cały ekran — ")).size(), 1);
+        QCOMPARE(books(), booksBefore);
+        QDirIterator files(home.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            QVERIFY2(!file.contains(QStringLiteral("Test pełnego ekranu")), qPrintable(file));
+        }
     }
 
     void guiRuns_data() {
@@ -156,16 +179,18 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QStringList>("steps");
-        const QStringList start{"wejście książeczki", "książeczka widoczna", "przeciąganie", "kliknięcie otwiera czat"};
-        const QStringList answered = start + QStringList{"pole tekstowe pyt. 1", "odpowiedź pyt. 1",
-                                                         "pole tekstowe pyt. 2", "odpowiedź pyt. 2", "rozstrzygnięcia",
-                                                         "zamknij i otwórz ponownie", "schowaj / pokaż"};
+        const QStringList start{"wejście książeczki", "książeczka widoczna", "przeciąganie",
+                                "kliknięcie otwiera czat"};
+        const QStringList answered =
+            start + QStringList{"pole tekstowe pyt. 1", "odpowiedź pyt. 1", "pole tekstowe pyt. 2",
+                                "odpowiedź pyt. 2",     "rozstrzygnięcia",  "zamknij i otwórz ponownie",
+                                "schowaj / pokaż"};
         QTest::newRow("full") << "full" << 0 << true << answered;
         QTest::newRow("reduced motion") << "reduce" << 0 << true << answered;
         QTest::newRow("engine failing")
             << "failing" << 0 << true
-            << start + QStringList{"pole tekstowe pyt. 1", "błąd silnika pyt. 1", "ponów pyt. 1",
-                                   "pole tekstowe pyt. 2", "błąd silnika pyt. 2", "ponów pyt. 2",
+            << start + QStringList{"pole tekstowe pyt. 1",      "błąd silnika pyt. 1", "ponów pyt. 1",
+                                   "pole tekstowe pyt. 2",      "błąd silnika pyt. 2", "ponów pyt. 2",
                                    "zamknij i otwórz ponownie", "schowaj / pokaż"};
         QTest::newRow("second answer grounded") << "grounded" << 1 << false << answered;
     }
@@ -195,15 +220,17 @@ private slots:
         QCOMPARE(report.value(QStringLiteral("ok")).toBool(!ok), ok);
         QCOMPARE(stepNames(report), steps);
         const QStringList pictures = pngsIn(shots);
-        QVERIFY2(pictures.contains(QStringLiteral("01-wejscie-w-trakcie.png")), qPrintable(pictures.join(' ')));
+        QVERIFY2(pictures.contains(QStringLiteral("01-wejscie-w-trakcie.png")),
+                 qPrintable(pictures.join(' ')));
         QVERIFY(pictures.contains(QStringLiteral("03-czat-pusty.png")));
         QVERIFY(pictures.contains(QStringLiteral("06-czat-po-ponownym-otwarciu.png")));
         for (const QString& name : pictures)
             QVERIFY2(!QImageReader(QDir(shots).filePath(name)).size().isEmpty(), qPrintable(name));
         if (!qEnvironmentVariableIsEmpty("ORVO_RENDER_DIR"))
             for (const QString& name : pictures)
-                QFile::copy(QDir(shots).filePath(name),
-                            qEnvironmentVariable("ORVO_RENDER_DIR") + QStringLiteral("/gui-") + variant + QLatin1Char('-') + name);
+                QFile::copy(QDir(shots).filePath(name), qEnvironmentVariable("ORVO_RENDER_DIR") +
+                                                            QStringLiteral("/gui-") + variant +
+                                                            QLatin1Char('-') + name);
     }
 
     void guiReportThatCannotBeWritten() {
