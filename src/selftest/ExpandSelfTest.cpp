@@ -8,7 +8,8 @@
 #include "selftest/DetailText.h"
 #include "selftest/Shot.h"
 #include "shell/AppDelegate.h"
-#include "shell/WaveBackdrop.h"
+#include "scenes/OpeningDirector.h"
+#include "scenes/WaveBackdrop.h"
 #include "writing/WritingModel.h"
 
 #include <QWidget>
