@@ -1,11 +1,14 @@
 #include "selftest/AppSelfTests.h"
 
 #include "companion/BookController.h"
+#include "companion/MascotPose.h"
 #include "companion/MascotState.h"
 #include "engine/ChatModel.h"
 #include "platform/Defaults.h"
 #include "platform/FloatingPanel.h"
 #include "platform/ScreenSpace.h"
+#include "scenes/PollLog.h"
+#include "scenes/SceneDirector.h"
 #include "selftest/DetailText.h"
 #include "selftest/ScriptInput.h"
 #include "selftest/ScriptReport.h"
@@ -46,6 +49,14 @@ QString titleTagged(const QVector<MenuEntry>& entries, int tag) {
             return found;
     }
     return {};
+}
+
+bool startsWithTitle(const QVector<MenuEntry>& entries, const QString& start) {
+    for (const MenuEntry& e : entries)
+        if ((e.kind == MenuEntry::Kind::action && e.title.startsWith(start)) ||
+            startsWithTitle(e.children, start))
+            return true;
+    return false;
 }
 
 bool shown(const QWidget* window) {
@@ -230,8 +241,126 @@ Script<void> guiScript(AppDelegate& app, QString folder) {
     if (chatWindow)
         chatWindow->close();
     co_await wait(clock, 0.4);
-    // Waits for the scenes subsystem: the scene with both answers, the ghost
-    // form and its light strip, and the poll log come here.
+
+    // The scene, answered "Nie": the cord, the light out, the ghost's streak.
+    SceneDirector& director = *app.director();
+    MascotState& state = app.book()->state();
+    FloatingPanel* light = app.book()->lightPanel();
+    const auto midX = [&app](const QWidget* w) { return app.screens().frameOf(w).center().x(); };
+    const QPointF home = origin();
+    director.start();
+    bool frozen = director.phase() == SceneDirector::Phase::frozen;
+    bool ran = state.act().kind == SceneAct::Kind::run;
+    for (int i = 0; i < 160 && !frozen; ++i) {
+        co_await wait(clock, 0.05);
+        frozen = director.phase() == SceneDirector::Phase::frozen;
+        ran = ran || state.act().kind == SceneAct::Kind::run;
+    }
+    {
+        const auto screen = app.screens().screenOf(app.screens().frameOf(panel));
+        const double screenMid =
+            (screen ? *screen : app.screens().mainOrFirst().value_or(ScreenSpace::Screen{}))
+                .visibleFrame.center()
+                .x();
+        const double figureMid = midX(panel);
+        const bool pollShown = shown(director.pollPanel());
+        report.check(
+            QStringLiteral("trik 4: bieg i skok zatrzymany na środku"),
+            frozen && ran && std::abs(figureMid - screenMid) < 3 && pollShown && state.frozenAt().has_value(),
+            QStringLiteral("bieg=") + boolText(ran) + QStringLiteral(" zatrzymanie=") + boolText(frozen) +
+                QStringLiteral(" środek postaci x=%1 środek ekranu=%2")
+                    .arg(int(figureMid))
+                    .arg(int(screenMid)) +
+                QStringLiteral(" ankieta=") + boolText(pollShown));
+        const double boardMid = midX(director.boardPanel());
+        report.check(QStringLiteral("deskorolka pod postacią"),
+                     shown(director.boardPanel()) && std::abs(boardMid - figureMid) < 3,
+                     QStringLiteral("deska środek x=%1").arg(int(boardMid)));
+    }
+    shot(director.pollPanel(), QStringLiteral("08-ankieta"), folder);
+    shot(panel, QStringLiteral("08-skok-zatrzymany"), folder);
+    shot(director.boardPanel(), QStringLiteral("08-deskorolka"), folder);
+
+    director.answer(false);
+    bool cord = state.act().kind == SceneAct::Kind::pullCord;
+    double darkest = director.overlayOpacity();
+    const auto settled = [&] {
+        return state.ghost() && !director.active() && director.overlayOpacity() == 0 && panel->isVisible();
+    };
+    for (int i = 0; i < 120 && !settled(); ++i) {
+        co_await wait(clock, 0.05);
+        cord = cord || state.act().kind == SceneAct::Kind::pullCord;
+        darkest = std::max(darkest, director.overlayOpacity());
+    }
+    co_await wait(clock, 0.5);
+    {
+        cord = cord || state.act().kind == SceneAct::Kind::pullCord;
+        const double ghostX = app.book()->ghostOrigin().value_or(QPointF()).x();
+        const double x = origin().x();
+        report.check(
+            QStringLiteral("„Nie”: sznurek, zgaszone światło, smuga po prawej"),
+            cord && darkest >= 0.5 && state.ghost() && panel->isVisible() && std::abs(x - ghostX) < 2 &&
+                shown(light) && !shown(director.boardPanel()) && director.overlayOpacity() == 0,
+            QStringLiteral("sznurek=") + boolText(cord) + QStringLiteral(" max przyciemnienie=") +
+                QString::asprintf("%.2f", darkest) + QStringLiteral(" smuga=") + boolText(state.ghost()) +
+                QStringLiteral(" x=%1/%2").arg(int(x)).arg(int(ghostX)) + QStringLiteral(" przycisk=") +
+                boolText(shown(light)) + QStringLiteral(" deska=") + boolText(shown(director.boardPanel())));
+    }
+    shot(panel, QStringLiteral("09-smuga"), folder);
+    shot(light, QStringLiteral("09-przycisk-zapal"), folder);
+
+    const bool lightItem = startsWithTitle(app.makeMenu(), QStringLiteral("Zapal światło"));
+    if (light && light->contentView()) {
+        QWidget* content = light->contentView();
+        const QPoint inPanel = content->mapTo(light, content->rect().center());
+        const QPointF point(inPanel.x(), light->height() - inPanel.y());
+        ScriptInput::mouse(MouseKind::down, light, point);
+        co_await wait(clock, 0.08);
+        ScriptInput::mouse(MouseKind::up, light, point);
+    }
+    co_await wait(clock, 3.2);
+    report.check(QStringLiteral("„Zapal światło”: powrót do trybu pierwszego"),
+                 lightItem && !state.ghost() && !shown(light) && std::abs(origin().x() - home.x()) < 2,
+                 QStringLiteral("menu=") + boolText(lightItem) + QStringLiteral(" smuga=") +
+                     boolText(state.ghost()) + QStringLiteral(" przycisk=") + boolText(shown(light)) +
+                     QStringLiteral(" x=%1/%2").arg(int(origin().x())).arg(int(home.x())));
+
+    // The scene again, answered "Tak": the ride home and the chat.
+    director.start();
+    bool frozenAgain = director.phase() == SceneDirector::Phase::frozen;
+    for (int i = 0; i < 160 && !frozenAgain; ++i) {
+        co_await wait(clock, 0.05);
+        frozenAgain = director.phase() == SceneDirector::Phase::frozen;
+    }
+    director.answer(true);
+    bool rode = director.phase() == SceneDirector::Phase::ride;
+    for (int i = 0; i < 200 && director.active(); ++i) {
+        co_await wait(clock, 0.05);
+        rode = rode || director.phase() == SceneDirector::Phase::ride;
+    }
+    co_await wait(clock, 1.5);
+    {
+        // "Tak" opens the deva menu: the talk goes on in the What's up panel.
+        const QPointF at = origin();
+        const bool chatShown = shown(app.whatsUpPanel());
+        report.check(QStringLiteral("„Tak”: jazda na desce i rozmowa"),
+                     frozenAgain && rode && chatShown && std::abs(at.x() - home.x()) < 2 &&
+                         std::abs(at.y() - home.y()) < 2 && !shown(director.boardPanel()),
+                     QStringLiteral("zatrzymanie=") + boolText(frozenAgain) + QStringLiteral(" jazda=") +
+                         boolText(rode) + QStringLiteral(" menu deva=") + boolText(chatShown) +
+                         QStringLiteral(" pozycja=") + DetailText::point(at) + QStringLiteral(" dom=") +
+                         DetailText::point(home) + QStringLiteral(" deska=") +
+                         boolText(shown(director.boardPanel())));
+        const QStringList entries =
+            PollLog::entries(app.defaults())
+                .mid(std::max<qsizetype>(0, PollLog::entries(app.defaults()).size() - 2));
+        QStringList words;
+        for (const QString& entry : entries)
+            words << entry.section(QLatin1Char(' '), -1);
+        report.check(QStringLiteral("zapis odpowiedzi ankiety"),
+                     words == QStringList{QStringLiteral("nie"), QStringLiteral("tak")},
+                     DetailText::list(entries));
+    }
     AppSelfTest::finish(app, report, folder);
 }
 

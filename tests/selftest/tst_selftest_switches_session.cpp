@@ -185,14 +185,20 @@ private slots:
             start + QStringList{"pole tekstowe pyt. 1", "odpowiedź pyt. 1", "pole tekstowe pyt. 2",
                                 "odpowiedź pyt. 2",     "rozstrzygnięcia",  "zamknij i otwórz ponownie",
                                 "schowaj / pokaż"};
-        QTest::newRow("full") << "full" << 0 << true << answered;
+        const QStringList scene{"trik 4: bieg i skok zatrzymany na środku",
+                                "deskorolka pod postacią",
+                                "„Nie”: sznurek, zgaszone światło, smuga po prawej",
+                                "„Zapal światło”: powrót do trybu pierwszego",
+                                "„Tak”: jazda na desce i rozmowa",
+                                "zapis odpowiedzi ankiety"};
+        QTest::newRow("full") << "full" << 0 << true << answered + scene;
         QTest::newRow("reduced motion") << "reduce" << 0 << true << answered;
         QTest::newRow("engine failing")
             << "failing" << 0 << true
             << start + QStringList{"pole tekstowe pyt. 1",      "błąd silnika pyt. 1", "ponów pyt. 1",
                                    "pole tekstowe pyt. 2",      "błąd silnika pyt. 2", "ponów pyt. 2",
                                    "zamknij i otwórz ponownie", "schowaj / pokaż"};
-        QTest::newRow("second answer grounded") << "grounded" << 1 << false << answered;
+        QTest::newRow("second answer grounded") << "grounded" << 1 << false << answered + scene;
     }
     void guiRuns() {
         QFETCH(QString, variant);
@@ -226,6 +232,8 @@ private slots:
         QVERIFY(pictures.contains(QStringLiteral("06-czat-po-ponownym-otwarciu.png")));
         for (const QString& name : pictures)
             QVERIFY2(!QImageReader(QDir(shots).filePath(name)).size().isEmpty(), qPrintable(name));
+        if (variant == QLatin1String("full"))
+            QCOMPARE(pictures.size(), 11);
         if (!qEnvironmentVariableIsEmpty("ORVO_RENDER_DIR"))
             for (const QString& name : pictures)
                 QFile::copy(QDir(shots).filePath(name), qEnvironmentVariable("ORVO_RENDER_DIR") +
