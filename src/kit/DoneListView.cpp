@@ -191,13 +191,14 @@ QString playerKey(const DoneEntry& e) {
 
 DoneListView::DoneListView(DoneLog* log, std::function<void()> back, std::function<void()> close,
                            bool scrolls, std::function<void(const QUuid&)> openWriting,
-                           std::function<bool(const QUuid&)> hasText, QWidget* parent)
+                           std::function<bool(const QUuid&)> hasText, int shownRows, QWidget* parent)
     : QWidget(parent)
     , m_log(log)
     , m_back(std::move(back))
     , m_close(std::move(close))
     , m_openWriting(std::move(openWriting))
-    , m_hasText(std::move(hasText)) {
+    , m_hasText(std::move(hasText))
+    , m_shownRows(shownRows) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
@@ -335,7 +336,10 @@ void DoneListView::rebuild() {
         m_listLayout->addWidget(heading);
 
         const WinBadges badges(entries);
+        int rows = 0;
         for (const DayGroup& group : DoneListModel::days(entries, m_zone)) {
+            if (m_shownRows >= 0 && rows >= m_shownRows)
+                break;
             auto* day = label(DoneListModel::dayTitle(group.day, now, m_zone).toUpper(),
                               textFont(10.5, QFont::Bold, Design::sans, 0.8),
                               Color::withOpacity(Color::devaCream(), 0.75));
@@ -343,6 +347,8 @@ void DoneListView::rebuild() {
             day->setContentsMargins(0, 6, 0, 0);
             m_listLayout->addWidget(day);
             for (const DoneEntry& e : group.entries) {
+                if (m_shownRows >= 0 && rows++ >= m_shownRows)
+                    break;
                 if (e.voiceNote) {
                     const QString key = playerKey(e);
                     if (QPointer<VoiceNotePlayback> kept = oldPlayers.take(key))

@@ -25,9 +25,12 @@ class DoneListView : public QWidget {
     Q_OBJECT
 
 public:
+    // shownRows: at most that many rows, newest first, for a picture that can
+    // show no more; the summary still counts every win. -1: every row.
     DoneListView(DoneLog* log, std::function<void()> back, std::function<void()> close, bool scrolls = true,
                  std::function<void(const QUuid&)> openWriting = {},
-                 std::function<bool(const QUuid&)> hasText = {}, QWidget* parent = nullptr);
+                 std::function<bool(const QUuid&)> hasText = {}, int shownRows = -1,
+                 QWidget* parent = nullptr);
 
     // Calendar days follow this zone; the user's own by default.
     void setTimeZone(const QTimeZone& zone);
@@ -51,6 +54,7 @@ private:
     std::function<void()> m_close;
     std::function<void(const QUuid&)> m_openWriting;
     std::function<bool(const QUuid&)> m_hasText;
+    int m_shownRows = -1;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
     std::optional<QUuid> m_confirming;
     QDate m_builtDay;

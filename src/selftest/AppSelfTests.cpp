@@ -2,8 +2,11 @@
 
 #include "platform/Defaults.h"
 #include "platform/QuickExit.h"
+#include "selftest/ScriptReport.h"
 #include "shell/AppDelegate.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QObject>
 #include <QWidget>
 #include <cstdio>
@@ -27,6 +30,8 @@ private:
 LaunchTests appSelfTests() {
     LaunchTests tests;
     tests.drag = AppSelfTest::drag;
+    tests.expand = AppSelfTest::expand;
+    tests.gui = AppSelfTest::gui;
     return tests;
 }
 
@@ -45,6 +50,18 @@ void print(const QString& text) {
     const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
+}
+
+void makeFolder(const QString& folder) {
+    QDir().mkpath(folder);
+}
+
+void finish(AppDelegate& app, const ScriptReport& report, const QString& folder) {
+    const bool passed = ScriptReport::write(report.steps(), folder);
+    if (app.variables().contains(QStringLiteral("ORVO_SELFTEST_STAY")))
+        return;
+    // A failed step or a lost report fails the run, not only the report.
+    QCoreApplication::exit(passed ? 0 : 1);
 }
 
 } // namespace AppSelfTest

@@ -5,6 +5,7 @@
 #include "selftest/AppSelfTests.h"
 #include "selftest/BubbleSelfTest.h"
 #include "selftest/EngineSelfTest.h"
+#include "selftest/MusicSelfTest.h"
 #include "selftest/ReadingModes.h"
 #include "selftest/RenderModes.h"
 #include "shell/Application.h"
@@ -46,6 +47,11 @@ int runMode(const CommandLine& line, CommandLine::Choice choice) {
         return RenderModes::renderCompanions(path);
     case CommandMode::BubbleSelfTest:
         return BubbleSelfTest::run(path);
+    case CommandMode::RenderSetup:
+        return RenderModes::renderSetup(path);
+    case CommandMode::MusicSelfTest:
+        // The sound server's client may not outlive the process's teardown.
+        quickExit(musicSelfTest());
     case CommandMode::RenderWhatsUp:
         return RenderModes::renderWhatsUp(path);
     case CommandMode::RenderInspiration:

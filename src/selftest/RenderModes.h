@@ -18,6 +18,9 @@ int renderOpening(const QString& path);
 int renderCompanions(const QString& path);
 // The deva question beside the What's up panel on the wave, 940 × 744.
 int renderWhatsUp(const QString& path);
+// What's up with the wins summary beside the wins list, 1120 × 744, over the
+// user's own wins log, which is only read.
+int renderSetup(const QString& path);
 // The inspiration pager at its first and seventh story beside the solo
 // task's screens, 2232 × 744.
 int renderInspiration(const QString& path);

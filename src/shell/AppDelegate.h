@@ -242,6 +242,10 @@ public:
     ReadingModel& reading() const { return *m_reading; }
     ActivityStandIn& meditation() { return m_meditation; }
     ReadingLog& readingLog() const { return *m_readingLog; }
+    // The book of the running reading session as it was before the start.
+    const std::optional<std::pair<QString, std::optional<ReadingBook>>>& readingBefore() const {
+        return m_readingBefore;
+    }
     WritingLog& writingLog() const { return *m_writingLog; }
     LinkedSessionsStandIn& meditationLog() { return m_meditationLog; }
     StatusItem* statusItem() const { return m_statusItem.get(); }

@@ -177,6 +177,19 @@ private slots:
         WaveRender::save(WaveRender::onWave(view.get(), QSize(540, 720)), QStringLiteral("wins-list.png"));
     }
 
+    void aPictureBuildsOnlyTheRowsItShows() {
+        auto log = fixtureLog();
+        auto all = show(std::make_unique<DoneListView>(log.get(), [] {}, [] {}, false));
+        auto few = show(std::make_unique<DoneListView>(log.get(), [] {}, [] {}, false,
+                                                       std::function<void(const QUuid&)>(),
+                                                       std::function<bool(const QUuid&)>(), 3));
+        const QStringList rows = listed(all.get()).filter(QRegularExpression(QStringLiteral("^  ")));
+        QCOMPARE(listed(few.get()).filter(QRegularExpression(QStringLiteral("^  "))), rows.mid(0, 3));
+        // The newest rows, under their days; the summary still counts every win.
+        QCOMPARE(listed(few.get()), listed(all.get()).mid(0, listed(few.get()).size()));
+        QCOMPARE(tiles(few.get()), tiles(all.get()));
+    }
+
     void rendersOnTheWave() {
         auto log = fixtureLog();
         auto whole = show(std::make_unique<DoneListView>(

@@ -64,6 +64,8 @@ private slots:
     void guidanceSheets();
     void samePictureEveryTime();
     void bubblePlacements();
+    void setupReadsTheWinsOnly_data();
+    void setupReadsTheWinsOnly();
     void startsTheApplication_data();
     void startsTheApplication();
     void startResetsTheTestKeys();
@@ -85,15 +87,17 @@ void TestOrvoBinary::modesNotBuiltYet_data() {
             name == QLatin1String("--render-scene") || name == QLatin1String("--render-opening") ||
             name == QLatin1String("--selftest") || name == QLatin1String("--render-reading") ||
             name == QLatin1String("--reading-shelf-selftest") || name == QLatin1String("--sync-selftest") ||
-            name == QLatin1String("--bubble-selftest"))
+            name == QLatin1String("--bubble-selftest") || name == QLatin1String("--render-setup") ||
+            name == QLatin1String("--music-selftest"))
             continue;
         QStringList args{name};
         if (s.needsPath)
             args << QStringLiteral("out.png");
         QTest::newRow(s.name) << args << name;
     }
-    QTest::newRow("render switch last, self-test earlier")
-        << QStringList{"--music-selftest", "--render-strip"} << QStringLiteral("--music-selftest");
+    QTest::newRow("render switch last, a later row applies")
+        << QStringList{"--render-meditation", "out.png", "--render-strip"}
+        << QStringLiteral("--render-meditation");
 }
 
 void TestOrvoBinary::modesNotBuiltYet() {
@@ -262,6 +266,48 @@ void TestOrvoBinary::bubblePlacements() {
     QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("nie-ma"))));
 }
 
+void TestOrvoBinary::setupReadsTheWinsOnly_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("the user's wins") << QStringLiteral("wins-list/done-tasks.json");
+    QTest::newRow("no wins log") << QString();
+    QTest::newRow("a damaged wins log") << QStringLiteral("done-log/truncated.json");
+}
+
+void TestOrvoBinary::setupReadsTheWinsOnly() {
+    QFETCH(QString, fixture);
+    const QString wins = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/Orvolane/done-tasks.json");
+    const QString folder = QFileInfo(wins).path();
+    QDir(folder).removeRecursively();
+    QByteArray before;
+    if (!fixture.isEmpty()) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(TestSupport::fixture(fixture), wins));
+        QFile f(wins);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+    }
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QTemporaryDir out;
+    const Run run = runOrvo({"--render-setup", "setup.png"}, out.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(QImageReader(out.filePath(QStringLiteral("setup.png"))).size(), QSize(1120, 744));
+    // Read only: nothing created, moved aside or written over.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    if (fixture.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(wins));
+    } else {
+        QFile f(wins);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
+    const Run missing = runOrvo({"--render-setup", "nie-ma/setup.png"}, out.path());
+    QCOMPARE(missing.status, 1);
+    QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("nie-ma"))));
+}
+
 void TestOrvoBinary::startsTheApplication_data() {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("no arguments") << QStringList{};
@@ -306,11 +352,10 @@ void TestOrvoBinary::startResetsTheTestKeys() {
     QCOMPARE(runOrvo({"--gui-selftest", "--selftest"}, folder.path()).status, 1);
     QCOMPARE(Defaults(defaultsFile()).optionalBool(QStringLiteral("ghostMode")), std::optional<bool>(true));
 
-    // The scripted tests with their folder are not there yet: they say so and fail.
+    // With its folder the scripted test runs on the same reset keys.
     after.setValue(QStringLiteral("ghostMode"), true);
     const Run scripted = startOrvo({"--gui-selftest", folder.path()}, folder.path());
-    QVERIFY2(scripted.status == 1, QByteArray::number(scripted.status) + scripted.out + scripted.err);
-    QVERIFY2(scripted.err.contains("orvo: --gui-selftest is not available yet"), scripted.err);
+    QVERIFY2(scripted.status == 0, QByteArray::number(scripted.status) + scripted.out + scripted.err);
     QVERIFY(!Defaults(defaultsFile()).contains(QStringLiteral("ghostMode")));
 }
 
