@@ -14,12 +14,17 @@ QString DoneLog::defaultURL() {
     return Paths::join(Paths::appSupport(), QStringLiteral("done-tasks.json"));
 }
 
+namespace {
+void writeEntry(Json::Writer& w, const DoneEntry& e);
+} // namespace
+
 DoneLog::DoneLog(const QString& url, QObject* parent)
     : DoneLog(url, JsonStoreFile::Access::ReadWrite, parent) {}
 
 DoneLog::DoneLog(const QString& url, JsonStoreFile::Access access, QObject* parent)
     : QObject(parent)
-    , m_file(url, access) {
+    , m_file(url, access)
+    , m_texts(&writeEntry) {
     const auto value = m_file.load();
     if (!value)
         return;
@@ -31,8 +36,7 @@ DoneLog::DoneLog(const QString& url, JsonStoreFile::Access access, QObject* pare
     m_entries = std::move(*decoded);
     m_file.markLoaded();
     // Ready the entries' texts now, so that even the first change is quick.
-    for (const DoneEntry& e : std::as_const(m_entries))
-        encodedEntry(e);
+    m_texts.prime(m_entries);
 }
 
 namespace {
@@ -153,44 +157,17 @@ std::optional<QByteArray> DoneLog::encodeBytes(const QVector<DoneEntry>& entries
     return w.bytes();
 }
 
-std::optional<std::string> DoneLog::encodedEntry(const DoneEntry& e) {
-    auto cached = m_encoded.constFind(e.id);
-    if (cached != m_encoded.constEnd() && cached->first == e)
-        return std::cref(cached->second).get();
-    Json::Writer w;
-    w.beginArray();
-    writeEntry(w, e);
-    w.endArray();
-    if (!w.ok())
-        return std::nullopt;
-    // The object as it stands inside the array: without "[\n" and "\n]".
-    const QByteArray bytes = w.bytes();
-    std::string text(bytes.constData() + 2, size_t(bytes.size() - 4));
-    m_encoded.insert(e.id, {e, text});
-    return text;
-}
-
 void DoneLog::forget(const QVector<DoneEntry>& removed) {
     for (const DoneEntry& e : removed)
-        m_encoded.remove(e.id);
+        m_texts.forget(e.id);
 }
 
 void DoneLog::persist() {
     // The whole file is written every time; entries that did not change reuse
     // their text from the last write, so a change costs little in a long log.
-    std::string out;
-    out.reserve(size_t(m_entries.size()) * 320 + 4);
-    out += '[';
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        const auto text = encodedEntry(m_entries.at(i));
-        if (!text)
-            return;
-        out += i == 0 ? "\n" : ",\n";
-        out += *text;
-    }
-    out += m_entries.isEmpty() ? "]" : "\n]";
     // A failed write is kept and reported by the file; the entries keep the change.
-    m_file.writeBytes(QByteArray(out.data(), qsizetype(out.size())));
+    if (const auto bytes = m_texts.arrayBytes(m_entries))
+        m_file.writeBytes(*bytes);
 }
 
 void DoneLog::add(const DoneEntry& entry) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/JsonFile.h"
+#include "platform/JsonRecordCache.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -11,7 +11,6 @@
 #include <QVector>
 #include <functional>
 #include <optional>
-#include <string>
 
 class QTimeZone;
 
@@ -71,13 +70,11 @@ signals:
 
 private:
     void persist();
-    std::optional<std::string> encodedEntry(const DoneEntry& entry);
     void forget(const QVector<DoneEntry>& removed);
 
     JsonStoreFile m_file;
     QVector<DoneEntry> m_entries;
-    // The last written text of each entry, by id.
-    QHash<QUuid, std::pair<DoneEntry, std::string>> m_encoded;
+    JsonRecordCache<DoneEntry> m_texts;
 };
 
 // Four figures of the wins log, computed on demand as a snapshot.
