@@ -13,9 +13,14 @@ if [ -z "${ORVO_SESSION:-}" ]; then
     export QT_QPA_PLATFORM=offscreen
     # No display, no session bus: nothing can reach the user's desktop or keyring.
     unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS PULSE_SERVER
-    if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -w "${XDG_RUNTIME_DIR}" ]; then
-        mkdir -p -m 700 "$dir/run"
-        export XDG_RUNTIME_DIR="$dir/run"
-    fi
 fi
+# A runtime folder of its own too: instances started by tests that run side by
+# side must never find each other's single-instance socket. The session's
+# services are reached through their own variables (bus, sound server, X).
+# A Wayland display named relative to the old folder keeps its full path.
+if [ -n "${WAYLAND_DISPLAY:-}" ] && [ "${WAYLAND_DISPLAY#/}" = "$WAYLAND_DISPLAY" ] && [ -n "${XDG_RUNTIME_DIR:-}" ]; then
+    export WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
+fi
+mkdir -p -m 700 "$dir/run"
+export XDG_RUNTIME_DIR="$dir/run"
 "$@"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/JsonFile.h"
-#include "platform/JsonRecordCache.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -11,6 +11,7 @@
 #include <QVector>
 #include <functional>
 #include <optional>
+#include <string>
 
 class QTimeZone;
 
@@ -64,17 +65,22 @@ public:
     // The file layout, shared with the tests and self-tests.
     static std::optional<QByteArray> encodeBytes(const QVector<DoneEntry>& entries);
     static std::optional<QVector<DoneEntry>> decode(const QJsonValue& value);
+    // The file's bytes as loading reads them: the same entries as decode()
+    // of the strictly parsed document, and nothing where that gives nothing.
+    static std::optional<QVector<DoneEntry>> decodeBytes(const QByteArray& bytes);
 
 signals:
     void entriesChanged();
 
 private:
     void persist();
+    std::optional<std::string> encodedEntry(const DoneEntry& entry);
     void forget(const QVector<DoneEntry>& removed);
 
     JsonStoreFile m_file;
     QVector<DoneEntry> m_entries;
-    JsonRecordCache<DoneEntry> m_texts;
+    // The last written text of each entry, by id.
+    QHash<QUuid, std::pair<DoneEntry, std::string>> m_encoded;
 };
 
 // Four figures of the wins log, computed on demand as a snapshot.

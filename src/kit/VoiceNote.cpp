@@ -41,11 +41,17 @@ VoiceNote::VoiceNote(const QString& existing, QObject* parent)
     }
 }
 
+// A recorder still running finishes its file on its own.
 VoiceNote::~VoiceNote() = default;
 
 void VoiceNote::toggleRecord() {
     if (m_phase == Phase::Recording) {
         stopRecording();
+        return;
+    }
+    if (m_recorder) {
+        // Pressed again before the recorder has started: stop as soon as it has.
+        m_afterStart = AfterStart::Stop;
         return;
     }
     auto recorder = VoiceRecorder::create();
@@ -69,51 +75,99 @@ QString VoiceNote::freshName() const {
 void VoiceNote::startRecording(std::unique_ptr<VoiceRecorder> recorder) {
     if (m_player)
         m_player->stop();
+    if (m_phase == Phase::Playing)
+        setPhase(Phase::Recorded);
     StoreWrites::makePrivateFolder(folder());
     const QString name = freshName();
-    const QString path = pathOf(name);
-    if (!recorder->start(path)) {
-        // The name was free a moment ago, so whatever is there now is a
-        // leftover of the failed start.
-        if (taken(path))
-            QFile::remove(path);
-        setPhase(Phase::Denied);
+    {
+        // The name is held from now on, so that another note starting in the
+        // same second cannot take it while the recorder starts.
+        // Private from its first byte: the recorder writes into this file.
+        QFile reserve(pathOf(name));
+        reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    m_recorder = std::move(recorder);
+    m_recording = false;
+    m_afterStart = AfterStart::Record;
+    m_recorder->start(pathOf(name), [this, name](bool ok) { started(name, ok); });
+}
+
+void VoiceNote::started(const QString& name, bool ok) {
+    if (!ok) {
+        // The name was free when the start began, so whatever is there now is
+        // a leftover of the failed start; the previous note stays.
+        if (taken(pathOf(name)))
+            QFile::remove(pathOf(name));
+        releaseLater(std::move(m_recorder));
+        if (m_afterStart != AfterStart::Discard)
+            setPhase(Phase::Denied);
+        return;
+    }
+    m_recording = true;
+    if (m_afterStart == AfterStart::Discard) {
+        // Deleted while it started: finish the file, then remove it.
+        finishRecording(name, true);
         return;
     }
     if (hasFile() && m_file != name)
         QFile::remove(pathOf(m_file));
-    m_recorder = std::move(recorder);
     setFile(name);
     setSeconds(0);
     setPhase(Phase::Recording);
-    Clock& clock = Clock::current();
-    m_recordStart = clock.uptime();
-    m_tick = clock.every(tickSeconds, [this] { tick(); });
+    m_tick = Clock::current().every(tickSeconds, [this] { tick(); });
+    if (m_afterStart == AfterStart::Stop)
+        stopRecording();
 }
 
 void VoiceNote::tick() {
-    if (!m_recorder || m_phase != Phase::Recording)
+    if (!m_recording || m_phase != Phase::Recording)
         return;
-    const double elapsed = Clock::current().uptime() - m_recordStart;
-    setSeconds(elapsed);
-    // The ticks add up in steps of 0.2, which may land a hair short of 120.
-    if (elapsed >= maxSeconds - 1e-6)
+    // The recorder's own clock: what really reached the file.
+    const double recorded = m_recorder->currentTime();
+    setSeconds(recorded);
+    // The ticks come every 0.2 s, which may land a hair short of 120.
+    if (recorded >= maxSeconds - 1e-6)
         stopRecording();
 }
 
 void VoiceNote::stopRecording() {
-    m_tick.reset();
-    if (m_recorder) {
-        m_recorder->stop();
-        m_recorder.reset();
-        // A recorder that failed on the way leaves an empty file: no note.
-        const QFileInfo written(pathOf(m_file));
-        if (hasFile() && (!written.isFile() || written.size() == 0)) {
-            QFile::remove(written.filePath());
-            setFile(QString());
-        }
-    }
+    if (m_recording)
+        finishRecording(m_file, false);
     setPhase(hasFile() ? Phase::Recorded : Phase::Idle);
+}
+
+void VoiceNote::finishRecording(const QString& name, bool discard) {
+    m_tick.reset();
+    m_recording = false;
+    // The stop answers once the file's index is written; the recorder lives until then.
+    m_finishing = std::move(m_recorder);
+    VoiceRecorder* finishing = m_finishing.get();
+    m_finishing->stop([this, name, discard, finishing](bool complete) {
+        if (m_finishing.get() == finishing)
+            releaseLater(std::move(m_finishing));
+        finished(name, complete, discard);
+    });
+}
+
+void VoiceNote::finished(const QString& name, bool complete, bool discard) {
+    const QFileInfo written(pathOf(name));
+    if (!discard && complete && written.isFile() && written.size() > 0)
+        return;
+    // Deleted, or broken on the way (an empty file, or one without its index): no note.
+    QFile::remove(written.filePath());
+    if (m_file == name) {
+        setFile(QString());
+        if (m_phase == Phase::Recorded)
+            setPhase(Phase::Idle);
+    }
+}
+
+void VoiceNote::releaseLater(std::unique_ptr<VoiceRecorder> recorder) {
+    // Never inside the recorder's own call: it goes once that has returned.
+    std::shared_ptr<VoiceRecorder> done(std::move(recorder));
+    QMetaObject::invokeMethod(
+        this, [done] {}, Qt::QueuedConnection);
 }
 
 void VoiceNote::togglePlay() {
@@ -123,7 +177,8 @@ void VoiceNote::togglePlay() {
         setPhase(Phase::Recorded);
         return;
     }
-    if (!hasFile() || m_phase == Phase::Recording)
+    // Nothing plays while a new file is started or the last one finished.
+    if (!hasFile() || m_phase == Phase::Recording || busy())
         return;
     if (!m_player) {
         m_player = VoicePlayer::create();
@@ -150,11 +205,11 @@ void VoiceNote::playbackFinished() {
 void VoiceNote::deleteNote() {
     if (m_player)
         m_player->stop();
+    if (m_recording)
+        finishRecording(m_file, true);
+    else if (m_recorder)
+        m_afterStart = AfterStart::Discard;
     m_tick.reset();
-    if (m_recorder) {
-        m_recorder->stop();
-        m_recorder.reset();
-    }
     if (hasFile())
         QFile::remove(pathOf(m_file));
     setFile(QString());

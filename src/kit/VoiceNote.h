@@ -10,7 +10,10 @@ class VoiceRecorder;
 class VoicePlayer;
 
 // The recorder and player of one voice note. Records keep only the file's
-// name; the file lives in folder().
+// name; the file lives in folder(). The recorder starts and finishes its file
+// in the background: the phase becomes recording once sound is really being
+// written, and a note stopped or deleted while it starts ends as a complete
+// file or none.
 class VoiceNote : public QObject {
     Q_OBJECT
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
@@ -40,6 +43,8 @@ public:
     // The file name inside folder(); empty when there is no note.
     QString file() const { return m_file; }
     bool hasFile() const { return !m_file.isEmpty(); }
+    // A recording is being started or finished by the recorder.
+    bool busy() const { return m_recorder != nullptr || m_finishing != nullptr; }
 
     void toggleRecord();
     void togglePlay();
@@ -52,8 +57,15 @@ signals:
     void fileChanged();
 
 private:
+    // What becomes of a recording whose start is still on its way.
+    enum class AfterStart { Record, Stop, Discard };
+
     void startRecording(std::unique_ptr<VoiceRecorder> recorder);
+    void started(const QString& name, bool ok);
     void stopRecording();
+    void finishRecording(const QString& name, bool discard);
+    void finished(const QString& name, bool complete, bool discard);
+    void releaseLater(std::unique_ptr<VoiceRecorder> recorder);
     void tick();
     void playbackFinished();
     QString freshName() const;
@@ -64,8 +76,12 @@ private:
     Phase m_phase = Phase::Idle;
     double m_seconds = 0;
     QString m_file;
+    // From the start until the stop; m_recording once the start has answered.
     std::unique_ptr<VoiceRecorder> m_recorder;
+    bool m_recording = false;
+    AfterStart m_afterStart = AfterStart::Record;
+    // A stopped recorder writing the end of its file.
+    std::unique_ptr<VoiceRecorder> m_finishing;
     std::unique_ptr<VoicePlayer> m_player;
     std::unique_ptr<Clock::Timer> m_tick;
-    double m_recordStart = 0;
 };

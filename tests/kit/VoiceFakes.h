@@ -1,19 +1,26 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "platform/VoicePlayer.h"
 #include "platform/VoiceRecorder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 // Stands in for the microphone and the speaker. The recorder writes a small
-// file at start like the real pipeline does, and fails the way it would.
+// file at start like the real pipeline does, and fails the way it would. It
+// answers at once, or, when manual, only when the test calls answer().
 struct VoiceFakes {
     bool microphone = true;
-    bool startFails = false;  // the pipeline refuses to start after creating its file
-    bool emptyOnStop = false; // the pipeline broke while recording
+    bool startFails = false;   // the pipeline refuses to start after creating its file
+    bool emptyOnStop = false;  // the pipeline broke while recording
+    bool brokenOnStop = false; // the end of stream never came: no index written
     bool playFails = false;
+    bool manual = false;
+    // The recorder's own clock; below 0 it follows Clock::current() from the start.
+    double recorded = -1;
     double duration = 4.5;
     int recorders = 0;   // recorders alive
     int recording = 0;   // recorders between start and stop
@@ -21,6 +28,13 @@ struct VoiceFakes {
     int playing = 0;
     int stops = 0;
     VoicePlayer* player = nullptr;
+    QList<std::function<void()>> answers; // held back while manual
+
+    // Gives every answer held back, in order (and those they lead to).
+    void answer() {
+        while (!answers.isEmpty())
+            answers.takeFirst()();
+    }
 
     class Recorder : public VoiceRecorder {
     public:
@@ -29,37 +43,60 @@ struct VoiceFakes {
             ++m_f.recorders;
         }
         ~Recorder() override {
-            stop();
+            // Like the real one: a file being recorded is still finished.
+            finish();
+            *m_alive = false;
             --m_f.recorders;
         }
         bool microphoneAvailable() override { return m_f.microphone; }
-        bool start(const QString& path) override {
+        void start(const QString& path, std::function<void(bool)> done) override {
             m_f.started << path;
-            if (!QFileInfo(path).dir().exists())
-                return false;
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly))
-                return false;
-            if (m_f.startFails)
-                return false; // leaves the empty file behind on purpose
-            file.write("fake m4a");
-            m_path = path;
-            ++m_f.recording;
-            return true;
+            reply([this, path, done = std::move(done)] {
+                QFile file(path);
+                if (!QFileInfo(path).dir().exists() || !file.open(QIODevice::WriteOnly) || m_f.startFails) {
+                    done(false); // a refused start leaves the empty file behind on purpose
+                    return;
+                }
+                file.write("fake m4a");
+                m_path = path;
+                m_start = Clock::current().uptime();
+                ++m_f.recording;
+                done(true);
+            });
         }
-        void stop() override {
+        void stop(std::function<void(bool)> done) override {
+            reply([this, done = std::move(done)] { done(finish()); });
+        }
+        double currentTime() const override {
             if (m_path.isEmpty())
-                return;
+                return 0;
+            return m_f.recorded >= 0 ? m_f.recorded : Clock::current().uptime() - m_start;
+        }
+
+    private:
+        void reply(std::function<void()> work) {
+            if (m_f.manual)
+                m_f.answers << [alive = m_alive, work = std::move(work)] {
+                    if (*alive)
+                        work();
+                };
+            else
+                work();
+        }
+        bool finish() {
+            if (m_path.isEmpty())
+                return false;
             if (m_f.emptyOnStop)
                 QFile(m_path).resize(0);
             m_path.clear();
             --m_f.recording;
+            return !m_f.brokenOnStop;
         }
-        bool isRecording() const override { return !m_path.isEmpty(); }
 
-    private:
         VoiceFakes& m_f;
         QString m_path;
+        double m_start = 0;
+        std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     };
 
     class Player : public VoicePlayer {

@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(note.phase(), Phase::Recorded);
         QVERIFY(qAbs(note.seconds() - VoiceNote::maxSeconds) < 1e-6);
         QCOMPARE(m_fakes->recording, 0);
-        QCOMPARE(m_fakes->recorders, 0);
+        QTRY_COMPARE(m_fakes->recorders, 0); // released once its answer has returned
         QCOMPARE(m_clock->pendingTimers(), 0);
         m_clock->advance(5);
         QVERIFY(qAbs(note.seconds() - VoiceNote::maxSeconds) < 1e-6);
@@ -175,7 +175,7 @@ private slots:
         note.toggleRecord();
         QCOMPARE(note.phase(), Phase::Recorded);
         QVERIFY(qAbs(note.seconds() - 3.2) < 1e-6);
-        QCOMPARE(m_fakes->recorders, 0);
+        QTRY_COMPARE(m_fakes->recorders, 0); // released once its answer has returned
         QCOMPARE(m_clock->pendingTimers(), 0);
     }
 
@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(note.phase(), Phase::Denied);
         QCOMPARE(note.file(), withPrevious ? previous : QString());
         QCOMPARE(files(), withPrevious ? QStringList{previous} : QStringList{});
-        QCOMPARE(m_fakes->recorders, 0);
+        QTRY_COMPARE(m_fakes->recorders, 0); // released once its answer has returned
         QCOMPARE(m_clock->pendingTimers(), 0);
         if (cause == QLatin1String("microphone"))
             QVERIFY(m_fakes->started.isEmpty());
@@ -322,10 +322,113 @@ private slots:
         QCOMPARE(note.file(), QString());
         QCOMPARE(note.seconds(), seconds);
         QCOMPARE(files(), QStringList{});
-        QCOMPARE(m_fakes->recorders, 0);
+        QTRY_COMPARE(m_fakes->recorders, 0); // released once its answer has returned
         QCOMPARE(m_clock->pendingTimers(), 0);
         if (during == Phase::Playing)
             QCOMPARE(m_fakes->stops, stops + 1);
+    }
+
+    // The recorder answers later: the phase follows its answers, never runs ahead.
+    void startAndStopFollowTheRecorder() {
+        touch(at("notatka-1.m4a"));
+        VoiceNote note(QStringLiteral("notatka-1.m4a"));
+        m_fakes->manual = true;
+        note.toggleRecord();
+        QCOMPARE(note.phase(), Phase::Recorded);
+        QVERIFY(note.busy());
+        QCOMPARE(note.file(), QStringLiteral("notatka-1.m4a"));
+        // Nothing plays over a recording that is starting.
+        note.togglePlay();
+        QCOMPARE(m_fakes->playing, 0);
+        m_fakes->answer();
+        QCOMPARE(note.phase(), Phase::Recording);
+        QCOMPARE(note.file(), m_stem + ".m4a");
+        QCOMPARE(files(), QStringList{note.file()});
+        m_clock->advance(1);
+        note.toggleRecord();
+        QCOMPARE(note.phase(), Phase::Recorded);
+        QVERIFY(note.busy());
+        m_fakes->answer();
+        QTRY_VERIFY(!note.busy());
+        QCOMPARE(files(), QStringList{note.file()});
+        QTRY_COMPARE(m_fakes->recorders, 0);
+    }
+
+    // Stopped or deleted before the recorder has started: a complete file or none.
+    void stoppedDuringItsStart_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("startFails");
+        QTest::newRow("stopped") << false << false;
+        QTest::newRow("deleted") << true << false;
+        QTest::newRow("stopped, start fails") << false << true;
+        QTest::newRow("deleted, start fails") << true << true;
+    }
+
+    void stoppedDuringItsStart() {
+        QFETCH(bool, deleted);
+        QFETCH(bool, startFails);
+        m_fakes->manual = true;
+        m_fakes->startFails = startFails;
+        VoiceNote note;
+        note.toggleRecord();
+        if (deleted)
+            note.deleteNote();
+        else
+            note.toggleRecord();
+        QCOMPARE(note.phase(), Phase::Idle);
+        m_fakes->answer();
+        QTRY_VERIFY(!note.busy());
+        QTRY_COMPARE(m_fakes->recorders, 0);
+        QCOMPARE(m_fakes->recording, 0);
+        QCOMPARE(m_clock->pendingTimers(), 0);
+        if (startFails) {
+            QCOMPARE(note.phase(), deleted ? Phase::Idle : Phase::Denied);
+            QCOMPARE(files(), QStringList{});
+        } else if (deleted) {
+            QCOMPARE(note.phase(), Phase::Idle);
+            QCOMPARE(files(), QStringList{});
+        } else {
+            QCOMPARE(note.phase(), Phase::Recorded);
+            QCOMPARE(files(), QStringList{note.file()});
+        }
+    }
+
+    // A file whose end never came is removed, and the note is empty.
+    void aFileLeftWithoutItsIndexGoes() {
+        m_fakes->brokenOnStop = true;
+        VoiceNote note;
+        note.toggleRecord();
+        m_clock->advance(1);
+        note.toggleRecord();
+        QTRY_COMPARE(note.phase(), Phase::Idle);
+        QCOMPARE(note.file(), QString());
+        QCOMPARE(files(), QStringList{});
+    }
+
+    // The clock shows what the recorder has taken, not the time since the press.
+    void theClockFollowsTheRecorder() {
+        VoiceNote note;
+        note.toggleRecord();
+        m_fakes->recorded = 0.6; // the sound server was slow to deliver
+        m_clock->advance(1.0);
+        QCOMPARE(note.seconds(), 0.6);
+        m_fakes->recorded = 120;
+        m_clock->advance(0.2);
+        QCOMPARE(note.phase(), Phase::Recorded);
+        QCOMPARE(note.seconds(), 120.0);
+    }
+
+    // A note closed while it records still leaves its whole file.
+    void closedWhileRecording() {
+        QString name;
+        {
+            VoiceNote note;
+            note.toggleRecord();
+            name = note.file();
+            QCOMPARE(m_fakes->recording, 1);
+        }
+        QCOMPARE(m_fakes->recording, 0);
+        QCOMPARE(files(), QStringList{name});
     }
 };
 

@@ -2,6 +2,7 @@
 #include "kit/VoiceNote.h"
 #include "platform/Paths.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 #include <cmath>
 
@@ -59,6 +61,36 @@ private:
         return p.readAllStandardOutput();
     }
 
+    static QJsonObject probeOf(const QString& path) {
+        return QJsonDocument::fromJson(
+                   run(QStringLiteral("/usr/bin/ffprobe"),
+                       {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                        "stream=codec_name,sample_rate,channels:format=format_name,duration", "-of", "json",
+                        path}))
+            .object();
+    }
+
+    // A 50 ms timer on the main thread and the longest wait between its ticks.
+    class Ticker {
+    public:
+        Ticker() {
+            m_clock.start();
+            m_timer.setInterval(50);
+            QObject::connect(&m_timer, &QTimer::timeout, [this] {
+                m_longest = std::max(m_longest, m_clock.elapsed() - m_last);
+                m_last = m_clock.elapsed();
+            });
+            m_timer.start();
+        }
+        qint64 longestGap() const { return std::max(m_longest, m_clock.elapsed() - m_last); }
+
+    private:
+        QElapsedTimer m_clock;
+        QTimer m_timer;
+        qint64 m_last = 0;
+        qint64 m_longest = 0;
+    };
+
 private slots:
     void initTestCase() {
         TestSupport::requirePrivateHome();
@@ -85,21 +117,25 @@ private slots:
             if (note.phase() == VoiceNote::Phase::Recording && note.seconds() >= asked)
                 note.toggleRecord();
         });
+        // The main thread's timer keeps its beat while the pipeline starts and stops.
+        Ticker ticker;
         note.toggleRecord();
-        QCOMPARE(note.phase(), VoiceNote::Phase::Recording);
+        QTRY_COMPARE_WITH_TIMEOUT(note.phase(), VoiceNote::Phase::Recording, 8000);
         QVERIFY(note.file().startsWith(QStringLiteral("notatka-")));
         QTRY_COMPARE_WITH_TIMEOUT(note.phase(), VoiceNote::Phase::Recorded, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!note.busy(), 8000);
+        const qint64 gap = ticker.longestGap();
         feeder.kill();
         feeder.waitForFinished();
+        qInfo("longest gap between 50 ms ticks while recording: %lld ms", gap);
+        QVERIFY2(gap <= 100, qPrintable(QString::number(gap)));
 
         const QString path = Paths::join(VoiceNote::folder(), note.file());
         QVERIFY(QFileInfo(path).size() > 0);
-        const QJsonObject probe =
-            QJsonDocument::fromJson(run(QStringLiteral("/usr/bin/ffprobe"),
-                                        {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                                         "stream=codec_name,sample_rate,channels:format=format_name,duration",
-                                         "-of", "json", path}))
-                .object();
+        // The note is the user's alone, in a folder of the user's alone.
+        QCOMPARE(QFileInfo(path).permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(QFileInfo(path).path()).permissions() & 0x0077, QFileDevice::Permissions());
+        const QJsonObject probe = probeOf(path);
         const QJsonObject stream = probe.value("streams").toArray().at(0).toObject();
         const QJsonObject format = probe.value("format").toObject();
         QCOMPARE(stream.value("codec_name").toString(), QStringLiteral("aac"));
@@ -127,6 +163,33 @@ private slots:
         note.deleteNote();
         QCOMPARE(note.phase(), VoiceNote::Phase::Idle);
         QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // Stopped again at once, before the pipeline has started: the file is a
+    // complete one or none at all.
+    void stoppedDuringItsStart() {
+        Ticker ticker;
+        VoiceNote note;
+        note.toggleRecord();
+        note.toggleRecord();
+        QTRY_VERIFY_WITH_TIMEOUT(!note.busy(), 15000);
+        QVERIFY2(ticker.longestGap() <= 100, qPrintable(QString::number(ticker.longestGap())));
+        const QStringList left = QDir(VoiceNote::folder()).entryList(QDir::Files);
+        if (note.hasFile()) {
+            QCOMPARE(note.phase(), VoiceNote::Phase::Recorded);
+            QCOMPARE(left, QStringList{note.file()});
+            const QJsonObject probe = probeOf(Paths::join(VoiceNote::folder(), note.file()));
+            const QJsonObject stream = probe.value("streams").toArray().at(0).toObject();
+            QCOMPARE(stream.value("codec_name").toString(), QStringLiteral("aac"));
+            QCOMPARE(stream.value("channels").toInt(), 1);
+            qInfo("stopped during its start: a complete file of %s s",
+                  qPrintable(probe.value("format").toObject().value("duration").toString()));
+            note.deleteNote();
+        } else {
+            QCOMPARE(note.phase(), VoiceNote::Phase::Idle);
+            QCOMPARE(left, QStringList{});
+            qInfo("stopped during its start: no file");
+        }
     }
 };
 

@@ -3,6 +3,7 @@
 #include "platform/VoiceRecorder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +12,19 @@
 // cleanly and leave nothing behind.
 class TestVoiceRecorder : public QObject {
     Q_OBJECT
+
+    // The start's answer, which comes from the event loop.
+    static std::optional<bool> startOf(VoiceRecorder& recorder, const QString& path) {
+        std::optional<bool> started;
+        recorder.start(path, [&started](bool ok) { started = ok; });
+        if (started)
+            return std::nullopt; // answered inside the call: not allowed
+        QElapsedTimer clock;
+        clock.start();
+        while (!started && clock.elapsed() < 10000)
+            QTest::qWait(5);
+        return started;
+    }
 
 private slots:
     void initTestCase() {
@@ -30,11 +44,14 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         auto recorder = VoiceRecorder::create();
-        QVERIFY(!recorder->start(dir.filePath(relative)));
-        QVERIFY(!recorder->isRecording());
+        QCOMPARE(startOf(*recorder, dir.filePath(relative)), std::optional<bool>(false));
+        QCOMPARE(recorder->currentTime(), 0.0);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::System),
                  QStringList{});
-        recorder->stop(); // harmless when nothing runs
+        // Harmless when nothing runs.
+        std::optional<bool> complete;
+        recorder->stop([&complete](bool c) { complete = c; });
+        QTRY_COMPARE(complete, std::optional<bool>(false));
     }
 
     void failedStartKeepsAnExistingFile() {
@@ -44,7 +61,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("old");
         f.close();
-        QVERIFY(!VoiceRecorder::create()->start(path));
+        QCOMPARE(startOf(*VoiceRecorder::create(), path), std::optional<bool>(false));
         QVERIFY(QFile::exists(path));
     }
 
