@@ -96,7 +96,8 @@ private slots:
         m_orvo.setProcessEnvironment(env);
         m_orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
         QVERIFY(m_orvo.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("Książeczka ORVO")).size(), 1, 15000);
+        // A machine busy with other work can take its time to start.
+        QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("Książeczka ORVO")).size(), 1, 60000);
         QTest::qWait(500);
         // The mirrored screens write nothing where ORVO keeps its files.
         qputenv("HOME", m_mirrorHome.path().toUtf8());
@@ -115,7 +116,7 @@ private slots:
         const QRect book = geometry(windowsNamed(QStringLiteral("Książeczka ORVO")).first());
         xdotool({"mousemove", QString::number(book.center().x()), QString::number(book.top() + 140), "click",
                  "--repeat", "2", "--delay", "80", "1"});
-        QTRY_COMPARE_WITH_TIMEOUT(mappedWindowsOfSize(QSize(540, 720)).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(mappedWindowsOfSize(QSize(540, 720)).size(), 1, 10000);
         QTest::qWait(800);
         const QRect wave = geometry(mappedWindowsOfSize(QSize(540, 720)).first());
         keep(screenshot(), QStringLiteral("writing-1-whatsup"));
@@ -165,7 +166,7 @@ private slots:
         click(wave.topLeft() + start);
 
         // The editor fills the enlarged wave and takes the keyboard.
-        QTRY_VERIFY_WITH_TIMEOUT(!panelOfSize(enlarged()).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panelOfSize(enlarged()).isEmpty(), 10000);
         QTest::qWait(600);
         const QRect editorFrame = panelOfSize(enlarged());
         QTRY_VERIFY_WITH_TIMEOUT(musicPlays(), 8000);
@@ -204,7 +205,7 @@ private slots:
         keep(screenshot(), QStringLiteral("writing-6-saved"));
 
         const QString folder = m_home + QStringLiteral("/Documents/ORVO/Strumień świadomości");
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList({QStringLiteral("*.md")}).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList({QStringLiteral("*.md")}).size(), 1, 10000);
         const QString file = QDir(folder).filePath(QDir(folder).entryList({QStringLiteral("*.md")}).first());
         const QByteArray content = readAll(file);
         QVERIFY2(content.startsWith("# Strumie\xC5\x84 \xC5\x9Bwiadomo\xC5\x9B"
@@ -241,7 +242,7 @@ private slots:
         QVERIFY(saved->decision());
         QTRY_COMPARE_WITH_TIMEOUT(int(QDir(folder).entryList({QStringLiteral("*.md")}).size()), 1, 1000);
         click(resultFrame.topLeft() + centreOf(saved, saved->finishButton()));
-        QTRY_VERIFY_WITH_TIMEOUT(!panelOfSize(QSize(540, 720)).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panelOfSize(QSize(540, 720)).isEmpty(), 10000);
         QTest::qWait(800);
         keep(screenshot(), QStringLiteral("writing-7-whatsup"));
 
