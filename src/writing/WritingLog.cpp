@@ -21,10 +21,10 @@ WritingLog::WritingLog(const QString& url, QObject* parent)
     : QObject(parent)
     , m_file(url)
     , m_texts(&writeSession) {
-    const auto value = m_file.load();
-    if (!value)
+    const auto bytes = m_file.loadBytes();
+    if (!bytes)
         return;
-    auto decoded = decodeWritingSessions(*value);
+    auto decoded = decodeWritingBytes(*bytes);
     if (!decoded) {
         m_file.markUndecodable();
         return;

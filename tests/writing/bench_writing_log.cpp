@@ -77,13 +77,19 @@ private slots:
 
     void addAt10000_data() {
         QTest::addColumn<bool>("written");
-        QTest::newRow("with the file write") << true;
+        QTest::addColumn<bool>("ready");
+        QTest::newRow("with the file write") << true << true;
         // The log's own share: the file write is left out.
-        QTest::newRow("without the write") << false;
+        QTest::newRow("without the write") << false << true;
+        // The first change of a run before the texts are readied.
+        QTest::newRow("texts not yet readied") << false << false;
     }
     void addAt10000() {
         QFETCH(bool, written);
+        QFETCH(bool, ready);
         WritingLog log(m_path);
+        if (ready) // as a second after the program's start
+            QTest::qWait(1100);
         if (!written)
             StoreWrites::setFileWriter(
                 [](const QString&, const QByteArray&) { return std::optional<QString>(); });
@@ -99,6 +105,7 @@ private slots:
 
     void updateAt10000() {
         WritingLog log(m_path);
+        QTest::qWait(1100);
         WritingSession s = log.sessions().at(5000);
         int n = 0;
         QBENCHMARK {
