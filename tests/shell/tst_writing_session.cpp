@@ -97,7 +97,8 @@ private slots:
         m_orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
         QVERIFY(m_orvo.waitForStarted());
         // A machine busy with other work can take its time to start.
-        QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("Książeczka ORVO")).size(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("Książeczka ORVO"), m_orvo.processId()).size(),
+                                  1, 180000);
         QTest::qWait(500);
         // The mirrored screens write nothing where ORVO keeps its files.
         qputenv("HOME", m_mirrorHome.path().toUtf8());
@@ -113,7 +114,8 @@ private slots:
     }
 
     void writeSaveAndRead() {
-        const QRect book = geometry(windowsNamed(QStringLiteral("Książeczka ORVO")).first());
+        const QRect book =
+            geometry(windowsNamed(QStringLiteral("Książeczka ORVO"), m_orvo.processId()).first());
         xdotool({"mousemove", QString::number(book.center().x()), QString::number(book.top() + 140), "click",
                  "--repeat", "2", "--delay", "80", "1"});
         QTRY_COMPARE_WITH_TIMEOUT(mappedWindowsOfSize(QSize(540, 720)).size(), 1, 10000);
