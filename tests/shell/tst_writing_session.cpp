@@ -185,7 +185,12 @@ private slots:
                                   &model, [] {}, [] {}, [] {}),
                               editorFrame.size());
         click(editorFrame.topLeft() + centreOf(editor, editor->finishButton()));
-        QTest::qWait(800);
+        // Finishing stores the record just before the result shows; a busy
+        // machine may take its time over both.
+        const QString stored =
+            qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Orvolane/writing-sessions.json");
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(stored).contains("\"words\""), 30000);
+        QTest::qWait(1500);
         keep(screenshot(), QStringLiteral("writing-5-result"));
         QTRY_VERIFY_WITH_TIMEOUT(!musicPlays(), 8000); // faded out with the session
 
@@ -207,7 +212,7 @@ private slots:
         keep(screenshot(), QStringLiteral("writing-6-saved"));
 
         const QString folder = m_home + QStringLiteral("/Documents/ORVO/Strumień świadomości");
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList({QStringLiteral("*.md")}).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList({QStringLiteral("*.md")}).size(), 1, 30000);
         const QString file = QDir(folder).filePath(QDir(folder).entryList({QStringLiteral("*.md")}).first());
         const QByteArray content = readAll(file);
         QVERIFY2(content.startsWith("# Strumie\xC5\x84 \xC5\x9Bwiadomo\xC5\x9B"
