@@ -2,6 +2,7 @@
 
 #include "kit/TextTime.h"
 #include "platform/Clock.h"
+#include "platform/JsonScanner.h"
 #include "platform/Paths.h"
 
 #include <QJsonArray>
@@ -9,9 +10,7 @@
 #include <QTimeZone>
 #include <QTimer>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstring>
 
 QString DoneLog::defaultURL() {
     return Paths::join(Paths::appSupport(), QStringLiteral("done-tasks.json"));
@@ -85,14 +84,11 @@ std::optional<QVector<DoneEntry>> DoneLog::decode(const QJsonValue& value) {
     const QJsonArray array = value.toArray();
     QVector<DoneEntry> out;
     out.reserve(array.size());
-    // Every stored entry brings its id: copies of one blank entry spare a
-    // new random id for each.
-    const DoneEntry blank;
     for (const QJsonValue& item : array) {
         if (!item.isObject())
             return std::nullopt;
         const QJsonObject o = item.toObject();
-        DoneEntry e = blank;
+        DoneEntry e;
         const QJsonValue id = o.value(QLatin1String("id"));
         const QJsonValue task = o.value(QLatin1String("task"));
         const QJsonValue finished = o.value(QLatin1String("finished"));
@@ -126,307 +122,55 @@ std::optional<QVector<DoneEntry>> DoneLog::decode(const QJsonValue& value) {
 
 namespace {
 
-// The wins log as this program writes it, read straight from its bytes: a
-// long log loads in a fraction of the time QJsonDocument and QJsonObject
-// take. It gives up (nothing) on whatever it does not know for certain to
-// be valid and mean the same (escapes it does not read, unknown keys, a
-// missing key, a value of another type, anything past the array), and the
-// strict JSON reader then decides, so the rules stay the same for every file.
-class LogReader {
-    // The keys every entry must have.
-    enum : unsigned {
-        hasId = 1,
-        hasTask = 2,
-        hasFinished = 4,
-        hasDone = 8,
-        hasWorked = 16,
-        hasPlanned = 32,
-        hasAgent = 64
-    };
-
-public:
-    explicit LogReader(const QByteArray& bytes)
-        : m_p(bytes.constData())
-        , m_end(bytes.constData() + bytes.size()) {}
-
-    std::optional<QVector<DoneEntry>> entries() {
-        QVector<DoneEntry> out;
-        // About 230 bytes an entry as this program writes them.
-        out.reserve((m_end - m_p) / 200);
-        // Every stored entry brings its id: copies of one blank entry spare a
-        // new random id for each.
-        const DoneEntry blank;
-        if (!take('['))
-            return std::nullopt;
-        if (!take(']')) {
-            do {
-                DoneEntry e = blank;
-                if (!entry(e))
-                    return std::nullopt;
-                out.push_back(std::move(e));
-            } while (take(','));
-            if (!take(']'))
-                return std::nullopt;
-        }
-        space();
-        if (m_p != m_end)
-            return std::nullopt;
-        return out;
-    }
-
-private:
-    void space() {
-        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
-            ++m_p;
-    }
-    bool take(char c) {
-        space();
-        if (m_p < m_end && *m_p == c) {
-            ++m_p;
-            return true;
-        }
-        return false;
-    }
-    bool word(const char* w, size_t n) {
-        if (size_t(m_end - m_p) < n || std::memcmp(m_p, w, n) != 0)
-            return false;
-        m_p += n;
-        return true;
-    }
-
-    // The raw bytes of a string without escapes; escaped is set when it has
-    // some (then only text() reads it).
-    bool rawString(QByteArrayView& raw, bool& escaped) {
-        if (!take('"'))
-            return false;
-        const char* start = m_p;
-        escaped = false;
-        while (m_p < m_end && *m_p != '"') {
-            const auto c = uchar(*m_p);
-            if (c < 0x20)
-                return false;
-            if (c == '\\') {
-                escaped = true;
-                if (++m_p == m_end)
-                    return false;
-            }
-            ++m_p;
-        }
-        if (m_p == m_end)
-            return false;
-        raw = QByteArrayView(start, m_p - start);
-        ++m_p;
-        return true;
-    }
-
-    bool text(QString& out) {
-        QByteArrayView raw;
-        bool escaped;
-        if (!rawString(raw, escaped))
-            return false;
-        QByteArray plain;
-        if (escaped) {
-            plain.reserve(raw.size());
-            for (qsizetype i = 0; i < raw.size(); ++i) {
-                if (raw[i] != '\\') {
-                    plain += raw[i];
-                    continue;
-                }
-                switch (raw[++i]) {
-                case '"':
-                case '\\':
-                case '/':
-                    plain += raw[i];
-                    break;
-                case 'b':
-                    plain += '\b';
-                    break;
-                case 'f':
-                    plain += '\f';
-                    break;
-                case 'n':
-                    plain += '\n';
-                    break;
-                case 'r':
-                    plain += '\r';
-                    break;
-                case 't':
-                    plain += '\t';
-                    break;
-                default: // \u escapes and anything else: the strict reader's
-                    return false;
-                }
-            }
-            raw = plain;
-        }
-        out = QString::fromUtf8(raw);
-        // Invalid UTF-8 came out replaced; the strict reader rejects it.
-        return !out.contains(QChar::ReplacementCharacter);
-    }
-
-    bool number(double& out) {
-        space();
-        const char* start = m_p;
-        if (m_p < m_end && *m_p == '-')
-            ++m_p;
-        const auto digits = [&] {
-            const char* from = m_p;
-            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
-                ++m_p;
-            return m_p - from;
-        };
-        const char* whole = m_p;
-        const qsizetype wholeDigits = digits();
-        if (wholeDigits == 0 || (wholeDigits > 1 && *whole == '0'))
-            return false;
-        bool integer = true;
-        if (m_p < m_end && *m_p == '.') {
-            ++m_p;
-            integer = false;
-            if (digits() == 0)
-                return false;
-        }
-        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
-            ++m_p;
-            integer = false;
-            if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
-                ++m_p;
-            if (digits() == 0)
-                return false;
-        }
-        if (integer) {
-            // Whole numbers as QJsonValue keeps them: exactly, as integers.
-            if (wholeDigits > 15 || (*start == '-' && *whole == '0'))
-                return false;
-            qint64 v = 0;
-            for (const char* d = whole; d < m_p; ++d)
-                v = v * 10 + (*d - '0');
-            out = double(*start == '-' ? -v : v);
-            return true;
-        }
-        // Correctly rounded, as Qt's own conversion; out of range is the strict reader's.
-        const auto [end, error] = std::from_chars(start, m_p, out);
-        return error == std::errc() && end == m_p && std::isfinite(out);
-    }
-
-    bool entry(DoneEntry& e) {
-        if (!take('{'))
-            return false;
-        // A key given twice keeps its last value, as in QJsonObject.
-        unsigned seen = 0;
-        if (!take('}')) {
-            do {
-                QByteArrayView key;
-                bool escaped;
-                if (!rawString(key, escaped) || escaped || !take(':'))
-                    return false;
-                if (!member(e, key, seen))
-                    return false;
-            } while (take(','));
-            if (!take('}'))
-                return false;
-        }
-        return seen == (hasId | hasTask | hasFinished | hasDone | hasWorked | hasPlanned | hasAgent);
-    }
-
-    bool uuid(std::optional<QUuid>& out, bool optional) {
-        space();
-        if (optional && word("null", 4)) {
-            out.reset();
-            return true;
-        }
-        QByteArrayView raw;
-        bool escaped;
-        if (!rawString(raw, escaped) || escaped)
-            return false;
-        out = Json::parseUuid(raw);
-        return out.has_value();
-    }
-
-    bool optionalText(std::optional<QString>& out) {
-        space();
-        if (word("null", 4)) {
-            out.reset();
-            return true;
-        }
-        QString t;
-        if (!text(t))
-            return false;
-        out = std::move(t);
-        return true;
-    }
-
-    bool member(DoneEntry& e, QByteArrayView key, unsigned& seen) {
-        const auto is = [&](const char* name) { return key == QByteArrayView(name); };
-        if (is("agent")) {
-            seen |= hasAgent;
-            return number(e.agent);
-        }
-        if (is("planned")) {
-            seen |= hasPlanned;
-            return number(e.planned);
-        }
-        if (is("worked")) {
-            seen |= hasWorked;
-            return number(e.worked);
-        }
-        if (is("done")) {
-            seen |= hasDone;
-            space();
-            if (word("true", 4))
-                e.done = true;
-            else if (word("false", 5))
-                e.done = false;
-            else
-                return false;
-            return true;
-        }
-        if (is("finished")) {
-            seen |= hasFinished;
-            QByteArrayView raw;
-            bool escaped;
-            if (!rawString(raw, escaped) || escaped)
-                return false;
-            const auto when = Json::parseDate(raw);
-            if (!when)
-                return false;
-            e.finished = *when;
-            return true;
-        }
-        if (is("id")) {
-            seen |= hasId;
-            std::optional<QUuid> id;
-            if (!uuid(id, false))
-                return false;
-            e.id = *id;
-            return true;
-        }
-        if (is("task")) {
-            seen |= hasTask;
-            space();
-            return text(e.task);
-        }
-        if (is("note"))
-            return optionalText(e.note);
-        if (is("voiceNote"))
-            return optionalText(e.voiceNote);
-        if (is("writingId"))
-            return uuid(e.writingId, true);
-        if (is("readingId"))
-            return uuid(e.readingId, true);
-        if (is("meditationId"))
-            return uuid(e.meditationId, true);
-        return false;
-    }
-
-    const char* m_p;
-    const char* m_end;
+// The keys every entry must have, for the quick reader.
+enum : unsigned {
+    hasId = 1,
+    hasTask = 2,
+    hasFinished = 4,
+    hasDone = 8,
+    hasWorked = 16,
+    hasPlanned = 32,
+    hasAgent = 64,
+    hasAll = 127
 };
+
+std::optional<unsigned> readMember(Json::Scanner& in, DoneEntry& e, QByteArrayView key) {
+    const auto is = [&](const char* name) { return key == QByteArrayView(name); };
+    if (is("agent"))
+        return Json::readKey(in.number(e.agent), hasAgent);
+    if (is("planned"))
+        return Json::readKey(in.number(e.planned), hasPlanned);
+    if (is("worked"))
+        return Json::readKey(in.number(e.worked), hasWorked);
+    if (is("done"))
+        return Json::readKey(in.boolean(e.done), hasDone);
+    if (is("finished"))
+        return Json::readKey(in.date(e.finished), hasFinished);
+    if (is("id"))
+        return Json::readKey(in.uuid(e.id), hasId);
+    if (is("task"))
+        return Json::readKey(in.text(e.task), hasTask);
+    if (is("note"))
+        return Json::readKey(in.optionalText(e.note));
+    if (is("voiceNote"))
+        return Json::readKey(in.optionalText(e.voiceNote));
+    if (is("writingId"))
+        return Json::readKey(in.optionalUuid(e.writingId));
+    if (is("readingId"))
+        return Json::readKey(in.optionalUuid(e.readingId));
+    if (is("meditationId"))
+        return Json::readKey(in.optionalUuid(e.meditationId));
+    return std::nullopt;
+}
 
 } // namespace
 
 std::optional<QVector<DoneEntry>> DoneLog::decodeBytes(const QByteArray& bytes) {
-    if (auto fast = LogReader(bytes).entries())
+    // The log as this program writes it is read straight from its bytes;
+    // whatever the quick reader is unsure of goes to the strict one.
+    Json::Scanner in(bytes);
+    if (auto fast = in.objects(DoneEntry(), hasAll,
+                               [&](DoneEntry& e, QByteArrayView key) { return readMember(in, e, key); }))
         return fast;
     const auto value = Json::parse(bytes);
     if (!value)
@@ -473,20 +217,21 @@ std::optional<QByteArray> DoneLog::encodeBytes(const QVector<DoneEntry>& entries
     return w.bytes();
 }
 
-const std::string* DoneLog::encodedEntry(const DoneEntry& e) {
+std::optional<std::string> DoneLog::encodedEntry(const DoneEntry& e) {
     auto cached = m_encoded.constFind(e.id);
     if (cached != m_encoded.constEnd() && cached->first == e)
-        return &cached->second;
+        return std::cref(cached->second).get();
     Json::Writer w;
     w.beginArray();
     writeEntry(w, e);
     w.endArray();
     if (!w.ok())
-        return nullptr;
+        return std::nullopt;
     // The object as it stands inside the array: without "[\n" and "\n]".
     const QByteArray bytes = w.bytes();
     std::string text(bytes.constData() + 2, size_t(bytes.size() - 4));
-    return &m_encoded.insert(e.id, {e, std::move(text)})->second;
+    m_encoded.insert(e.id, {e, text});
+    return text;
 }
 
 void DoneLog::forget(const QVector<DoneEntry>& removed) {
@@ -497,19 +242,19 @@ void DoneLog::forget(const QVector<DoneEntry>& removed) {
 void DoneLog::persist() {
     // The whole file is written every time; entries that did not change reuse
     // their text from the last write, so a change costs little in a long log.
-    QByteArray out;
-    out.reserve(m_entries.size() * 320 + 4);
+    std::string out;
+    out.reserve(size_t(m_entries.size()) * 320 + 4);
     out += '[';
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        const std::string* text = encodedEntry(m_entries.at(i));
+        const auto text = encodedEntry(m_entries.at(i));
         if (!text)
             return;
         out += i == 0 ? "\n" : ",\n";
-        out.append(text->data(), qsizetype(text->size()));
+        out += *text;
     }
     out += m_entries.isEmpty() ? "]" : "\n]";
     // A failed write is kept and reported by the file; the entries keep the change.
-    m_file.writeBytes(out);
+    m_file.writeBytes(QByteArray(out.data(), qsizetype(out.size())));
 }
 
 void DoneLog::add(const DoneEntry& entry) {

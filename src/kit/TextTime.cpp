@@ -8,29 +8,38 @@
 #include <cmath>
 #include <limits>
 
-namespace TextSplit {
+namespace {
 
-QStringList words(const QString& text) {
-    QStringList out;
-    if (text.isEmpty())
-        return out;
+// Calls visit(start, end, space) for each user-perceived character; space
+// tells whether its first code point is white space.
+template <typename Visit> void forEachCharacter(const QString& text, Visit visit) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    qsizetype pieceStart = 0;
-    while (start < text.size()) {
+    for (qsizetype start = 0; start < text.size();) {
         qsizetype end = finder.toNextBoundary();
         if (end < 0)
             end = text.size();
         const char32_t first = text.at(start).isHighSurrogate() && start + 1 < text.size()
                                    ? QChar::surrogateToUcs4(text.at(start), text.at(start + 1))
                                    : text.at(start).unicode();
-        if (QChar::isSpace(first)) {
-            if (start > pieceStart)
-                out << text.mid(pieceStart, start - pieceStart);
-            pieceStart = end;
-        }
+        visit(start, end, QChar::isSpace(first));
         start = end;
     }
+}
+
+} // namespace
+
+namespace TextSplit {
+
+QStringList words(const QString& text) {
+    QStringList out;
+    qsizetype pieceStart = 0;
+    forEachCharacter(text, [&](qsizetype start, qsizetype end, bool space) {
+        if (!space)
+            return;
+        if (start > pieceStart)
+            out << text.mid(pieceStart, start - pieceStart);
+        pieceStart = end;
+    });
     if (text.size() > pieceStart)
         out << text.mid(pieceStart);
     return out;
@@ -87,8 +96,50 @@ QString plural(qint64 n, const QString& one, const QString& few, const QString& 
     return many;
 }
 
+namespace {
+
+// Words counted over user-perceived characters, as TextSplit::words splits them.
+int graphemeWordCount(const QString& text) {
+    int words = 0;
+    bool inWord = false;
+    forEachCharacter(text, [&](qsizetype, qsizetype, bool space) {
+        words += !space && !inWord;
+        inWord = !space;
+    });
+    return words;
+}
+
+} // namespace
+
 int wordCount(const QString& text) {
-    return static_cast<int>(TextSplit::words(text).size());
+    // Most texts need no boundary finder (CR LF, the one pair, is white space
+    // throughout): the editor counts its whole text at every keystroke.
+    int words = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        if (!TextSplit::standsAlone(c))
+            return graphemeWordCount(text);
+        const bool space = c.isSpace();
+        words += !space && !inWord;
+        inWord = !space;
+    }
+    return words;
+}
+
+qint64 graphemeCount(const QString& text) {
+    bool simple = true;
+    for (const QChar c : text)
+        if (!TextSplit::standsAlone(c) || c == u'\r') {
+            simple = false;
+            break;
+        }
+    if (simple)
+        return text.size();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qint64 n = 0;
+    while (finder.toNextBoundary() > 0)
+        ++n;
+    return n;
 }
 
 void copyToPasteboard(const QString& text) {

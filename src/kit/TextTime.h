@@ -23,10 +23,21 @@ QString deltaText(double seconds);
 QString plural(qint64 n, const QString& one, const QString& few, const QString& many);
 // The number of white-space separated words.
 int wordCount(const QString& text);
+// User-perceived characters (extended grapheme clusters): "é" written with a
+// combining accent, an emoji or CR LF count once.
+qint64 graphemeCount(const QString& text);
 // Replaces the clipboard's contents by one plain text.
 void copyToPasteboard(const QString& text);
 
 namespace TextSplit {
+// A code unit that is a user-perceived character of its own whatever stands
+// around it (CR aside, which pairs with LF): the text up to U+02FF and the
+// general punctuation but for the two joiners. Counting such text needs no
+// boundary finder.
+inline bool standsAlone(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x0300 || (u >= 0x2000 && u <= 0x206F && u != 0x200C && u != 0x200D);
+}
 // Pieces of text between white-space characters (user-perceived characters
 // whose first code point is white space), empty pieces dropped.
 QStringList words(const QString& text);

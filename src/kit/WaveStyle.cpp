@@ -136,8 +136,9 @@ PlainButton::PlainButton(std::function<void()> action, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_action)
-            m_action();
+        // A copy: the action may replace the screen, and this button with it.
+        if (auto action = m_action)
+            action();
     });
 }
 

@@ -54,14 +54,23 @@ std::optional<Banner> nudge(double progress, double idle) {
     return std::nullopt;
 }
 
+namespace {
+
+// Anything besides blanks and line breaks.
+bool hasVisible(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); });
+}
+
+} // namespace
+
 std::optional<QString> editorBack(const QString& text) {
-    if (text.trimmed().isEmpty())
+    if (!hasVisible(text))
         return std::nullopt;
     return QStringLiteral("Przerwać pisanie? Tekst i ta sesja nie zostaną zapisane.");
 }
 
 std::optional<QString> editorClose(const QString& text) {
-    if (text.trimmed().isEmpty())
+    if (!hasVisible(text))
         return std::nullopt;
     return QStringLiteral("Zamknąć? Tekst i ta sesja nie zostaną zapisane.");
 }

@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 
 #include <QSet>
+#include <QTimer>
 
 namespace {
 
@@ -20,17 +21,19 @@ WritingLog::WritingLog(const QString& url, QObject* parent)
     : QObject(parent)
     , m_file(url)
     , m_texts(&writeSession) {
-    const auto value = m_file.load();
-    if (!value)
+    const auto bytes = m_file.loadBytes();
+    if (!bytes)
         return;
-    auto decoded = decodeWritingSessions(*value);
+    auto decoded = decodeWritingBytes(*bytes);
     if (!decoded) {
         m_file.markUndecodable();
         return;
     }
     m_sessions = std::move(*decoded);
     m_file.markLoaded();
-    m_texts.prime(m_sessions);
+    // Ready the records' texts once the program is up, as the wins log does,
+    // so that even the first change is quick; until then a change prepares them.
+    QTimer::singleShot(1000, this, [this] { m_texts.prime(m_sessions); });
 }
 
 const WritingSession* WritingLog::find(const QUuid& id) const {

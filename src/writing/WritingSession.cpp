@@ -1,6 +1,7 @@
 #include "writing/WritingSession.h"
 
 #include "platform/JsonFile.h"
+#include "platform/JsonScanner.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -190,4 +191,80 @@ std::optional<QVector<WritingSession>> decodeWritingSessions(const QJsonValue& v
         out.push_back(std::move(*s));
     }
     return out;
+}
+
+namespace {
+
+// The keys every record must have, for the quick reader.
+enum : unsigned {
+    hasChars = 1,
+    hasDate = 2,
+    hasFormat = 4,
+    hasId = 8,
+    hasPages = 16,
+    hasPlace = 32,
+    hasSeconds = 64,
+    hasStreak = 128,
+    hasStream = 256,
+    hasTitle = 512,
+    hasWords = 1024,
+    hasAll = 2047
+};
+
+std::optional<unsigned> readMember(Json::Scanner& in, WritingSession& s, QByteArrayView key) {
+    const auto is = [&](const char* name) { return key == QByteArrayView(name); };
+    if (is("chars"))
+        return Json::readKey(in.count(s.chars), hasChars);
+    if (is("date"))
+        return Json::readKey(in.date(s.date), hasDate);
+    if (is("file"))
+        return Json::readKey(in.optionalText(s.file));
+    if (is("format")) {
+        QString raw;
+        const auto format = in.text(raw) ? PageFormats::fromRaw(raw) : std::nullopt;
+        if (format)
+            s.format = *format;
+        return Json::readKey(bool(format), hasFormat);
+    }
+    if (is("id"))
+        return Json::readKey(in.uuid(s.id), hasId);
+    if (is("note"))
+        return Json::readKey(in.optionalText(s.note));
+    if (is("pages"))
+        return Json::readKey(in.number(s.pages), hasPages);
+    if (is("place")) {
+        QString raw;
+        const auto place = in.text(raw) ? WritingPlaces::fromRaw(raw) : std::nullopt;
+        if (place)
+            s.place = *place;
+        return Json::readKey(bool(place), hasPlace);
+    }
+    if (is("seconds"))
+        return Json::readKey(in.number(s.seconds), hasSeconds);
+    if (is("streak"))
+        return Json::readKey(in.number(s.streak), hasStreak);
+    if (is("stream"))
+        return Json::readKey(in.boolean(s.stream), hasStream);
+    if (is("title"))
+        return Json::readKey(in.text(s.title), hasTitle);
+    if (is("voiceNote"))
+        return Json::readKey(in.optionalText(s.voiceNote));
+    if (is("words"))
+        return Json::readKey(in.count(s.words), hasWords);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QVector<WritingSession>> decodeWritingBytes(const QByteArray& bytes) {
+    // The log as this program writes it is read straight from its bytes;
+    // whatever the quick reader is unsure of goes to the strict one.
+    Json::Scanner in(bytes);
+    if (auto fast = in.objects(WritingSession(), hasAll,
+                               [&](WritingSession& s, QByteArrayView key) { return readMember(in, s, key); }))
+        return fast;
+    const auto value = Json::parse(bytes);
+    if (!value)
+        return std::nullopt;
+    return decodeWritingSessions(*value);
 }

@@ -67,3 +67,6 @@ struct WritingSession {
 
 // The stored array, oldest first.
 std::optional<QVector<WritingSession>> decodeWritingSessions(const QJsonValue& value);
+// The file's bytes as loading reads them: the same records as
+// decodeWritingSessions() of the parsed file, read quicker.
+std::optional<QVector<WritingSession>> decodeWritingBytes(const QByteArray& bytes);

@@ -24,23 +24,6 @@ QString pagesText(double pages) {
     return QString::number(tenths / 10, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-qint64 graphemeCount(const QString& text) {
-    // Text without marks, surrogates, joiners or CR has one character per code unit.
-    bool simple = true;
-    for (const QChar c : text)
-        if (c.unicode() >= 0x0300 || c.unicode() == u'\r') {
-            simple = false;
-            break;
-        }
-    if (simple)
-        return text.size();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qint64 n = 0;
-    while (finder.toNextBoundary() > 0)
-        ++n;
-    return n;
-}
-
 QString folderTitle(const QString& title) {
     QString name = title;
     for (QChar& c : name)

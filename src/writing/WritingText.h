@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/TextTime.h"
 #include "writing/WritingSession.h"
 
 #include <QByteArray>
@@ -15,9 +16,6 @@ struct SavedFile {
 
 // A page count to one decimal, halves away from zero: "1", "1,1", "0".
 QString pagesText(double pages);
-// User-perceived characters (extended grapheme clusters): "é" written with a
-// combining accent, an emoji or CR LF count once.
-qint64 graphemeCount(const QString& text);
 
 // A title as a folder name inside Documents/ORVO: "/", ":" and NUL become
 // "-", "." and ".." become dashes, and the name is cut at a character boundary

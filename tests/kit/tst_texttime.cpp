@@ -114,11 +114,34 @@ private slots:
         QTest::newRow("nbsp") << QStringLiteral("a\u00A0b") << 2;
         QTest::newRow("zero width") << QStringLiteral("a\u200Bb") << 1;
         QTest::newRow("space with accent") << QStringLiteral("a \u0301b") << 2;
+        QTest::newRow("accent alone after a space") << QStringLiteral("a \u0301 b") << 2;
+        QTest::newRow("polish letters") << QStringLiteral("zażółć  gęślą\tjaźń") << 3;
+        QTest::newRow("polish typography") << QStringLiteral("„a” — b… c") << 4;
+        QTest::newRow("next line") << QStringLiteral("a\u0085b") << 2;
     }
     void words() {
         QFETCH(QString, text);
         QFETCH(int, count);
         QCOMPARE(wordCount(text), count);
+    }
+
+    void graphemes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("empty") << QString() << qint64(0);
+        QTest::newRow("plain") << QStringLiteral("ab c\n") << qint64(5);
+        QTest::newRow("polish") << QStringLiteral("żółć") << qint64(4);
+        QTest::newRow("combining accent") << QStringLiteral("e\u0301a") << qint64(2);
+        QTest::newRow("emoji") << QStringLiteral("a👍🏽b") << qint64(3);
+        QTest::newRow("family") << QStringLiteral("👨‍👩‍👧") << qint64(1);
+        QTest::newRow("crlf") << QStringLiteral("a\r\nb") << qint64(3);
+        QTest::newRow("polish typography") << QStringLiteral("„a” — b…") << qint64(8);
+        QTest::newRow("accent on a dash") << QStringLiteral("—\u0301") << qint64(1);
+    }
+    void graphemes() {
+        QFETCH(QString, text);
+        QFETCH(qint64, count);
+        QCOMPARE(graphemeCount(text), count);
     }
 
     void pasteboardHoldsOnePlainText() {

@@ -42,19 +42,31 @@ private slots:
         }
     }
 
-    // One letter typed into the search field, with the list redrawn.
-    void searchKeystroke() {
+    // Two keystrokes in the search field, each with the list redrawn: a
+    // letter that every text holds, and its deletion.
+    void twoSearchKeystrokes() {
         TextLibraryView view(
             m_rig.log.get(), [] {}, [] {});
         view.resize(540, 720);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        int n = 0;
+        view.searchField()->setFocus();
         QBENCHMARK {
-            view.searchField()->setText(QString());
-            view.library().setQuery(QString());
-            QTest::keyClick(view.searchField(), n++ % 2 ? Qt::Key_O : Qt::Key_X);
+            QTest::keyClick(view.searchField(), Qt::Key_O);
             view.repaint();
+            QTest::keyClick(view.searchField(), Qt::Key_Backspace);
+            view.repaint();
+        }
+        QCOMPARE(view.library().query(), QString());
+    }
+
+    // A search that finds nothing reads every body to its end.
+    void searchForNothing() {
+        TextLibraryView view(
+            m_rig.log.get(), [] {}, [] {});
+        view.library().setQuery(QStringLiteral("zzzzz"));
+        QBENCHMARK {
+            QVERIFY(view.library().shown().isEmpty());
         }
     }
 };

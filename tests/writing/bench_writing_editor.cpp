@@ -69,6 +69,16 @@ private slots:
         QVERIFY(words > 30000);
     }
 
+    // Polish typography (dashes, quotes) needs the boundary finder.
+    void wordsWithDashes() {
+        const QString text = QString(m_text).replace(QStringLiteral(", a "), QStringLiteral(" — „a” "));
+        int words = 0;
+        QBENCHMARK {
+            words = wordCount(text);
+        }
+        QVERIFY(words > 30000);
+    }
+
     void graphemes() {
         qint64 n = 0;
         QBENCHMARK {

@@ -1,5 +1,7 @@
+#include "platform/StoreFile.h"
 #include "writing/WritingLog.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,8 +44,55 @@ private slots:
         }
     }
 
-    void addAt10000() {
+    // The parts of loading and writing.
+    void parseOnly() {
+        QFile f(m_path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray bytes = f.readAll();
+        QBENCHMARK {
+            QVERIFY(Json::parse(bytes));
+        }
+    }
+    void decodeOnly() {
+        QFile f(m_path);
+        f.open(QIODevice::ReadOnly);
+        const auto value = Json::parse(f.readAll());
+        QBENCHMARK {
+            QVERIFY(decodeWritingSessions(*value));
+        }
+    }
+    void encodeAll() {
         WritingLog log(m_path);
+        QBENCHMARK {
+            QVERIFY(WritingLog::encodeBytes(log.sessions()));
+        }
+    }
+    void writeFile() {
+        WritingLog log(m_path);
+        const QByteArray bytes = *WritingLog::encodeBytes(log.sessions());
+        QBENCHMARK {
+            QVERIFY(Json::writeFileAtomically(m_dir.filePath(QStringLiteral("x.json")), bytes));
+        }
+    }
+
+    void addAt10000_data() {
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<bool>("ready");
+        QTest::newRow("with the file write") << true << true;
+        // The log's own share: the file write is left out.
+        QTest::newRow("without the write") << false << true;
+        // The first change of a run before the texts are readied.
+        QTest::newRow("texts not yet readied") << false << false;
+    }
+    void addAt10000() {
+        QFETCH(bool, written);
+        QFETCH(bool, ready);
+        WritingLog log(m_path);
+        if (ready) // as a second after the program's start
+            QTest::qWait(1100);
+        if (!written)
+            StoreWrites::setFileWriter(
+                [](const QString&, const QByteArray&) { return std::optional<QString>(); });
         WritingSession s;
         s.date = QDateTime::currentDateTimeUtc();
         s.title = QStringLiteral("Nowy");
@@ -51,10 +100,12 @@ private slots:
             s.id = QUuid::createUuid();
             log.add(s);
         }
+        StoreWrites::setFileWriter({});
     }
 
     void updateAt10000() {
         WritingLog log(m_path);
+        QTest::qWait(1100);
         WritingSession s = log.sessions().at(5000);
         int n = 0;
         QBENCHMARK {

@@ -164,6 +164,18 @@ private slots:
         QVERIFY(s.view->noteLine()->isHidden());
     }
 
+    // Titles and texts from outside never turn into rich text.
+    void outsideTextStaysPlain() {
+        Shelf s;
+        const WritingSession text = s.add(QStringLiteral("<b>Esej</b>"), QStringLiteral("<i>kursywa</i> &amp;"));
+        s.open(text.id);
+        QCOMPARE(s.view->readingText()->textFormat(), Qt::PlainText);
+        QCOMPARE(s.view->readingText()->text(), QStringLiteral("<i>kursywa</i> &amp;"));
+        for (QLabel* l : s.view->findChildren<QLabel*>())
+            QCOMPARE(l->textFormat(), Qt::PlainText);
+        QVERIFY(s.view->findChildren<QLabel*>().size() > 3);
+    }
+
     void looksRight() {
         Shelf s;
         s.add(QStringLiteral("Esej o morzu"),

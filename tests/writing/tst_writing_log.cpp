@@ -134,6 +134,71 @@ private slots:
         QCOMPARE(again.sessions().at(0).title, QStringLiteral("Esej"));
     }
 
+    // The quick reader of the stored layout keeps and refuses exactly what
+    // the strict JSON reader does.
+    void readsAsTheStrictReader_data() {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray one = "{\n"
+                               "    \"chars\" : 3980,\n"
+                               "    \"date\" : \"2026-12-17T09:41:07Z\",\n"
+                               "    \"file\" : \"\\/tmp\\/ORVO\\/Esej\\/2026-12-17 10.41.md\",\n"
+                               "    \"format\" : \"a4\",\n"
+                               "    \"id\" : \"6F1C2A4E-0B7D-4C1E-9A3B-2D5E8F7A1B0C\",\n"
+                               "    \"pages\" : 1.33,\n"
+                               "    \"place\" : \"app\",\n"
+                               "    \"seconds\" : 1212.5,\n"
+                               "    \"streak\" : 498,\n"
+                               "    \"stream\" : true,\n"
+                               "    \"title\" : \"Esej\",\n"
+                               "    \"words\" : 642\n"
+                               "  }";
+        const auto with = [&](const char* from, const char* to) {
+            QByteArray file = "[" + one + "]";
+            return file.replace(from, to);
+        };
+        QTest::newRow("as written") << "[" + one + "]";
+        QTest::newRow("empty") << QByteArray("[]");
+        QTest::newRow("two records") << "[" + one + ",\n" + one + "]";
+        QTest::newRow("no space at all") << with(" : ", ":").replace("\n", "");
+        QTest::newRow("Polish title") << with("Esej", "Zażółć gęślą jaźń");
+        QTest::newRow("escapes") << with("\"Esej\"", "\"a\\\"b\\\\c\\/d\\n\\te\"");
+        QTest::newRow("unicode escape") << with("\"Esej\"", "\"\\u0105\"");
+        QTest::newRow("invalid UTF-8") << with("\"Esej\"", "\"a\xC3\x28\"");
+        QTest::newRow("optional keys")
+            << with("\"pages\"", "\"note\" : \"Kawa\", \"voiceNote\" : \"n.m4a\", \"pages\"");
+        QTest::newRow("null note") << with("\"pages\"", "\"note\" : null, \"pages\"");
+        QTest::newRow("note as number") << with("\"pages\"", "\"note\" : 3, \"pages\"");
+        QTest::newRow("words written 642.0") << with("642", "642.0");
+        QTest::newRow("fractional words") << with("642", "642.5");
+        QTest::newRow("fractional chars") << with("3980", "3.98e2");
+        QTest::newRow("huge words") << with("642", "123456789012345678901");
+        QTest::newRow("pages as exponent") << with("1.33", "133e-2");
+        QTest::newRow("streak as text") << with("498", "\"498\"");
+        QTest::newRow("stream as a number") << with("true", "1");
+        QTest::newRow("place pen") << with("\"app\"", "\"pen\"");
+        QTest::newRow("format a3") << with("\"a4\"", "\"a3\"");
+        QTest::newRow("no streak") << with("\"streak\" : 498,", "");
+        QTest::newRow("date with a fraction") << with("09:41:07Z", "09:41:07.5Z");
+        QTest::newRow("lower-case id")
+            << with("6F1C2A4E-0B7D-4C1E-9A3B-2D5E8F7A1B0C", "6f1c2a4e-0b7d-4c1e-9a3b-2d5e8f7a1b0c");
+        QTest::newRow("duplicate key")
+            << with("\"title\" : \"Esej\"", "\"title\" : \"A\", \"title\" : \"B\"");
+        QTest::newRow("unknown key") << with("\"title\"", "\"extra\" : [1, {\"a\" : null}], \"title\"");
+        QTest::newRow("trailing text") << "[" + one + "] x";
+        QTest::newRow("trailing comma") << "[" + one + ",]";
+        QTest::newRow("object, not array") << one;
+        QTest::newRow("null record") << QByteArray("[null]");
+    }
+    void readsAsTheStrictReader() {
+        QFETCH(QByteArray, file);
+        const auto value = Json::parse(file);
+        const auto strict = value ? decodeWritingSessions(*value) : std::nullopt;
+        const auto fast = decodeWritingBytes(file);
+        QCOMPARE(fast.has_value(), strict.has_value());
+        if (strict)
+            QCOMPARE(*fast, *strict);
+    }
+
     void noFile() {
         {
             WritingLog log(path());

@@ -85,23 +85,6 @@ private slots:
         QCOMPARE(::pagesText(pages), text);
     }
 
-    void graphemes_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<qint64>("count");
-        QTest::newRow("empty") << QString() << qint64(0);
-        QTest::newRow("plain") << QStringLiteral("ab c\n") << qint64(5);
-        QTest::newRow("polish") << QStringLiteral("żółć") << qint64(4);
-        QTest::newRow("combining accent") << QStringLiteral("e\u0301a") << qint64(2);
-        QTest::newRow("emoji") << QStringLiteral("a👍🏽b") << qint64(3);
-        QTest::newRow("family") << QStringLiteral("👨‍👩‍👧") << qint64(1);
-        QTest::newRow("crlf") << QStringLiteral("a\r\nb") << qint64(3);
-    }
-    void graphemes() {
-        QFETCH(QString, text);
-        QFETCH(qint64, count);
-        QCOMPARE(graphemeCount(text), count);
-    }
-
     void folderTitles_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("folder");
