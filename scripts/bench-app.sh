@@ -63,9 +63,17 @@ start_orvo animated
 measure "orvo, animated companion" "$pid"
 stop "$pid"
 
-start_orvo unshaped ORVO_NO_INPUT_SHAPE=1
-measure "orvo, animated, no input region" "$pid"
-stop "$pid"
+# The input region's cost, in turns with and without it, since the machine
+# is shared and single measurements are noisy.
+pairs=${BENCH_PAIRS:-3}
+for i in $(seq "$pairs"); do
+    start_orvo "unshaped$i" ORVO_NO_INPUT_SHAPE=1
+    measure "no input region $i" "$pid"
+    stop "$pid"
+    start_orvo "shaped$i"
+    measure "input region $i" "$pid"
+    stop "$pid"
+done
 
 start_orvo still ORVO_FORCE_REDUCE_MOTION=1
 measure "orvo, still companion" "$pid"
@@ -75,9 +83,10 @@ floor_cpu=$(cat "$work/floor (bare 60 fps window).cpu")
 anim_cpu=$(cat "$work/orvo, animated companion.cpu")
 awk -v f="$floor_cpu" -v a="$anim_cpu" -v s="$(cat "$work/orvo, still companion.cpu")" \
     -v r="$(cat "$work/orvo, animated companion.rss")" -v m="$(cat "$work/animated.ms")" \
-    -v u="$(cat "$work/orvo, animated, no input region.cpu")" 'BEGIN {
+    -v u="$(cat "$work"/no\ input\ region\ *.cpu | awk '{s += $1} END {print s}')" \
+    -v k="$(cat "$work"/input\ region\ *.cpu | awk '{s += $1} END {print s}')" 'BEGIN {
     printf "\nanimated / floor: %.2f (goal <= 1.2)\n", (f > 0 ? a / f : 0)
-    printf "input region kept / none: %.3f (goal <= 1.05)\n", (u > 0 ? a / u : 0)
+    printf "input region kept / none: %.3f (goal <= 1.05)\n", (u > 0 ? k / u : 0)
     printf "still companion: %.2f %% of a core (goal near 0)\n", s
     printf "resident, wave closed: %d MB (goal <= 60)\n", r
     printf "first frame: %d ms (goal <= 300)\n", m

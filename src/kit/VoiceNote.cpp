@@ -1,6 +1,7 @@
 #include "kit/VoiceNote.h"
 
 #include "platform/Paths.h"
+#include "platform/StoreFile.h"
 #include "platform/VoicePlayer.h"
 #include "platform/VoiceRecorder.h"
 
@@ -76,13 +77,15 @@ void VoiceNote::startRecording(std::unique_ptr<VoiceRecorder> recorder) {
         m_player->stop();
     if (m_phase == Phase::Playing)
         setPhase(Phase::Recorded);
-    QDir().mkpath(folder());
+    StoreWrites::makePrivateFolder(folder());
     const QString name = freshName();
     {
         // The name is held from now on, so that another note starting in the
         // same second cannot take it while the recorder starts.
+        // Private from its first byte: the recorder writes into this file.
         QFile reserve(pathOf(name));
-        reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     m_recorder = std::move(recorder);
     m_recording = false;

@@ -6,11 +6,11 @@
 #include <QBackingStore>
 #include <QElapsedTimer>
 #include <QEvent>
-
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -169,7 +169,7 @@ void FloatingPanel::raiseInLevelOrder() {
     // Only the panels the window manager already manages can be restacked.
     std::vector<std::pair<FloatingPanel*, std::ptrdiff_t>> placed;
     for (FloatingPanel* p : order) {
-        const auto at = std::find(stacking->begin(), stacking->end(), p->winId());
+        const auto at = std::find(stacking->begin(), stacking->end(), p->nativeWindow());
         if (at != stacking->end())
             placed.emplace_back(p, at - stacking->begin());
     }
@@ -186,7 +186,7 @@ void FloatingPanel::raiseInLevelOrder() {
         highest = placed[i].second;
     }
     for (std::size_t i = first; i < placed.size(); ++i)
-        X11Desktop::restackAbove(placed[i].first->winId(), placed[i - 1].first->winId());
+        X11Desktop::restackAbove(placed[i].first->nativeWindow(), placed[i - 1].first->nativeWindow());
 }
 
 bool FloatingPanel::event(QEvent* event) {
@@ -208,11 +208,21 @@ void FloatingPanel::followPainting() {
 }
 
 void FloatingPanel::setInputCells(std::optional<std::vector<QRect>> cells) {
-    if (cells == m_inputCells)
+    const WId native = nativeWindow();
+    // Qt makes a new native window for a new level, which has no shape yet.
+    if (cells == m_inputCells && native == m_shaped)
         return;
     m_inputCells = std::move(cells);
-    if (testAttribute(Qt::WA_WState_Created))
-        X11Desktop::setInputShape(winId(), m_inputCells);
+    m_shaped = native;
+    if (native)
+        X11Desktop::setInputShape(native, m_inputCells);
+}
+
+WId FloatingPanel::nativeWindow() const {
+    // The window's own: QWidget::winId() keeps the first one when Qt makes
+    // the native window anew.
+    const QWindow* window = windowHandle();
+    return window && window->handle() ? window->winId() : 0;
 }
 
 void FloatingPanel::paintEvent(QPaintEvent*) {

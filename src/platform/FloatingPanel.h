@@ -60,6 +60,9 @@ public:
     // The size of the grid that follows the painting, in pixels.
     static constexpr int inputCell = 4;
 
+    // The panel's X window as it is now; 0 before it has one.
+    WId nativeWindow() const;
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -75,6 +78,7 @@ private:
     QPointer<QWidget> m_content;
     quint64 m_orderedAt = 0;
     std::optional<std::vector<QRect>> m_inputCells;
+    WId m_shaped = 0;
 };
 
 // A new non-activating floating panel of the given size at origin (0, 0).

@@ -9,8 +9,10 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <fcntl.h>
 #include <gst/gst.h>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -127,6 +129,14 @@ struct Take {
         if (!gstReady())
             return false;
         const bool existed = QFileInfo(path).exists();
+        // filesink would create the file by the umask; a note is the user's alone.
+        if (!existed) {
+            const int fd =
+                ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0)
+                return false;
+            ::close(fd);
+        }
         GstElement* p = build(path);
         if (p && playing(p)) {
             const std::lock_guard lock(mutex);

@@ -176,15 +176,20 @@ std::vector<QRect> paintedCells(const QImage& image, int cell) {
             : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = argb.width(), h = argb.height();
     const int columns = (w + cell - 1) / cell;
-    std::vector<bool> painted(columns);
+    std::vector<char> painted(columns);
     for (int top = 0; top < h; top += cell) {
-        std::fill(painted.begin(), painted.end(), false);
+        std::fill(painted.begin(), painted.end(), 0);
         const int bottom = std::min(top + cell, h);
         for (int y = top; y < bottom; y += 2) {
             const auto* line = reinterpret_cast<const quint32*>(argb.constScanLine(y));
-            for (int x = 0; x < w; x += 2)
-                if (line[x] >> 24)
-                    painted[x / cell] = true;
+            for (int c = 0; c < columns; ++c) {
+                if (painted[c])
+                    continue;
+                quint32 any = 0;
+                for (int x = c * cell, end = std::min(x + cell, w); x < end; x += 2)
+                    any |= line[x];
+                painted[c] = (any >> 24) != 0;
+            }
         }
         for (int c = 0; c < columns;) {
             if (!painted[c]) {

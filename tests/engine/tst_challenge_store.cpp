@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 class TestChallengeStore : public QObject {
     Q_OBJECT
@@ -185,6 +186,10 @@ void TestChallengeStore::settingsAreWrittenOnAssignmentOnly() {
     ChallengeStore texts(*m_defaults);
     QCOMPARE(texts.dailyBudget(), 1.0);
     QVERIFY(!texts.useLLM());
+
+    // A budget that is no finite number never reaches the engine as "nan".
+    m_defaults->setValue(ChallengeStore::budgetKey, std::nan(""));
+    QCOMPARE(ChallengeStore(*m_defaults).dailyBudget(), 1.0);
 }
 
 void TestChallengeStore::request() {

@@ -132,6 +132,9 @@ private slots:
 
         const QString path = Paths::join(VoiceNote::folder(), note.file());
         QVERIFY(QFileInfo(path).size() > 0);
+        // The note is the user's alone, in a folder of the user's alone.
+        QCOMPARE(QFileInfo(path).permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(QFileInfo(path).path()).permissions() & 0x0077, QFileDevice::Permissions());
         const QJsonObject probe = probeOf(path);
         const QJsonObject stream = probe.value("streams").toArray().at(0).toObject();
         const QJsonObject format = probe.value("format").toObject();

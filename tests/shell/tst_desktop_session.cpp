@@ -54,6 +54,10 @@ class TestDesktopSession : public QObject {
     QString m_book, m_form;
     QRect m_home;
 
+    qint64 pid() const { return m_orvo.processId(); }
+    QStringList orvoNamed(const QString& title) const { return windowsNamed(title, pid()); }
+    QStringList orvoOfSize(QSize size) const { return mappedWindowsOfSize(size, pid()); }
+
     QString prefix() const { return QStringLiteral("desktop-%1-").arg(name()); }
 
 private slots:
@@ -79,10 +83,10 @@ private slots:
         m_orvo.setProcessEnvironment(env);
         m_orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
         QVERIFY(m_orvo.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("Książeczka ORVO")).size(), 1, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("Zmień formę")).size(), 1, 5000);
-        m_book = windowsNamed(QStringLiteral("Książeczka ORVO")).first();
-        m_form = windowsNamed(QStringLiteral("Zmień formę")).first();
+        QTRY_COMPARE_WITH_TIMEOUT(orvoNamed(QStringLiteral("Książeczka ORVO")).size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(orvoNamed(QStringLiteral("Zmień formę")).size(), 1, 5000);
+        m_book = orvoNamed(QStringLiteral("Książeczka ORVO")).first();
+        m_form = orvoNamed(QStringLiteral("Zmień formę")).first();
         QTRY_COMPARE_WITH_TIMEOUT(geometry(m_book), m_home, 10000);
         QTest::qWait(500);
     }
@@ -109,12 +113,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_other.presses, before + 1, 5000);
         // The figure itself takes the press: the bubble opens beside it.
         click(m_home.topLeft() + QPoint(91, 130));
-        QTRY_COMPARE_WITH_TIMEOUT(mappedWindowsOfSize(QSize(376, 370)).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(376, 370)).size(), 1, 5000);
         QTest::qWait(500);
         keep(screenshot(), prefix() + "corner-bubble");
         QCOMPARE(m_other.presses, before + 1);
         click(m_home.topLeft() + QPoint(91, 130));
-        QTRY_COMPARE_WITH_TIMEOUT(mappedWindowsOfSize(QSize(376, 370)).size(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(376, 370)).size(), 0, 5000);
     }
 
     void formButtonStaysAboveAfterADrag() {
@@ -132,7 +136,7 @@ private slots:
         // The companion turns into the aura and no bubble opens.
         QTRY_VERIFY_WITH_TIMEOUT(changed(book, windowPicture(m_book)) > 0.05, 5000);
         QTest::qWait(800);
-        QCOMPARE(mappedWindowsOfSize(QSize(376, 370)).size(), 0);
+        QCOMPARE(orvoOfSize(QSize(376, 370)).size(), 0);
         keep(screenshot(), prefix() + "form-after");
         click(geometry(m_form).center());
         QTest::qWait(600);
@@ -142,10 +146,10 @@ private slots:
         const QPoint figure = geometry(m_book).topLeft() + QPoint(91, 130);
         xdotool(
             {"mousemove", arg(figure.x()), arg(figure.y()), "click", "--repeat", "2", "--delay", "80", "1"});
-        QTRY_COMPARE_WITH_TIMEOUT(mappedWindowsOfSize(QSize(540, 720)).size(), 1, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(mappedWindowsOfSize(QSize(556, 736)).size(), 1, 5000);
-        const QString whatsUp = mappedWindowsOfSize(QSize(540, 720)).first();
-        const QString backdrop = mappedWindowsOfSize(QSize(556, 736)).first();
+        QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(540, 720)).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(556, 736)).size(), 1, 5000);
+        const QString whatsUp = orvoOfSize(QSize(540, 720)).first();
+        const QString backdrop = orvoOfSize(QSize(556, 736)).first();
         QTest::qWait(800);
         QVERIFY(isAbove(whatsUp, backdrop));
 
@@ -176,7 +180,7 @@ private slots:
 
         // Closed again with its close button, top right.
         click(panel.topLeft() + QPoint(panel.width() - 42, 42));
-        QTRY_COMPARE_WITH_TIMEOUT(mappedWindowsOfSize(QSize(540, 720)).size(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(540, 720)).size(), 0, 5000);
     }
 
     void onTopOffDropsTheChildrenToo() {
@@ -187,17 +191,30 @@ private slots:
         keep(screenshot(), prefix() + "menu");
         xdotool({"key", "Down", "Down", "Down", "Return"});
         // Qt makes new X windows for the new level.
-        const auto notAbove = [](const QString& title) {
-            const QStringList ids = windowsNamed(title);
+        const auto notAbove = [this](const QString& title) {
+            const QStringList ids = orvoNamed(title);
             return ids.size() == 1 && !run("xprop", {"-id", ids.first(), "_NET_WM_STATE"}).contains("ABOVE");
         };
         QTRY_VERIFY_WITH_TIMEOUT(notAbove(QStringLiteral("Książeczka ORVO")), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(notAbove(QStringLiteral("Zmień formę")), 5000);
-        m_book = windowsNamed(QStringLiteral("Książeczka ORVO")).first();
-        m_form = windowsNamed(QStringLiteral("Zmień formę")).first();
+        m_book = orvoNamed(QStringLiteral("Książeczka ORVO")).first();
+        m_form = orvoNamed(QStringLiteral("Zmień formę")).first();
+        QTest::qWait(500);
+
+        // The new windows of the new level let presses through their clear
+        // areas too: the companion's bottom right corner lies over the other
+        // program's window.
+        const QRect book = geometry(m_book);
+        const QRect other = geometry(windowsNamed(QStringLiteral("Inny program")).first());
+        const QPoint corner = book.bottomRight() - QPoint(6, 6);
+        QVERIFY(other.contains(corner));
+        if (isAbove(m_book, windowsNamed(QStringLiteral("Inny program")).first())) {
+            const int before = m_other.presses;
+            click(corner);
+            QTRY_COMPARE_WITH_TIMEOUT(m_other.presses, before + 1, 5000);
+        }
 
         // The other program's window, raised by a click on it, covers both.
-        const QRect other = geometry(windowsNamed(QStringLiteral("Inny program")).first());
         click(other.bottomRight() - QPoint(20, 20));
         const QString otherId = windowsNamed(QStringLiteral("Inny program")).first();
         QTRY_VERIFY_WITH_TIMEOUT(isAbove(otherId, m_book) && isAbove(otherId, m_form), 5000);
@@ -215,9 +232,9 @@ private slots:
         m_orvo.setProcessEnvironment(env);
         m_orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
         QVERIFY(m_orvo.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("Zmień formę")).size(), 1, 15000);
-        const QString book = windowsNamed(QStringLiteral("Książeczka ORVO")).first();
-        const QString form = windowsNamed(QStringLiteral("Zmień formę")).first();
+        QTRY_COMPARE_WITH_TIMEOUT(orvoNamed(QStringLiteral("Zmień formę")).size(), 1, 15000);
+        const QString book = orvoNamed(QStringLiteral("Książeczka ORVO")).first();
+        const QString form = orvoNamed(QStringLiteral("Zmień formę")).first();
         const QRect spot = m_home.translated(-300, -200);
         QTRY_COMPARE_WITH_TIMEOUT(geometry(book), spot, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(geometry(form).topLeft(), spot.topLeft() + QPoint(91 - 25, 3), 5000);

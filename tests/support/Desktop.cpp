@@ -25,9 +25,25 @@ QString name() {
     return desktop.isEmpty() ? QStringLiteral("openbox") : desktop;
 }
 
-QStringList windowsNamed(const QString& name) {
-    return run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", name})
+namespace {
+
+QStringList windowsOf(qint64 pid) {
+    return run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid", QString::number(pid)})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+QStringList windowsNamed(const QString& name, qint64 pid) {
+    QStringList found = run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", name})
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (pid > 0) {
+        const QStringList own = windowsOf(pid);
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [&own](const QString& id) { return !own.contains(id); }),
+                    found.end());
+    }
+    return found;
 }
 
 QRect geometry(const QString& id) {
@@ -41,15 +57,18 @@ QRect geometry(const QString& id) {
                  number("Height"));
 }
 
-QStringList mappedWindowsOfSize(QSize size) {
+QStringList mappedWindowsOfSize(QSize size, qint64 pid) {
+    const QStringList own = pid > 0 ? windowsOf(pid) : QStringList();
     const QString tree = run(QStringLiteral("xwininfo"), {"-root", "-tree"});
     const QString needle = QStringLiteral("%1x%2+").arg(size.width()).arg(size.height());
     QStringList found;
     for (const QString& line : tree.split(QLatin1Char('\n')))
         if (line.contains(QStringLiteral("\"orvo\"")) && line.contains(needle)) {
             const QString id = line.trimmed().section(QLatin1Char(' '), 0, 0);
-            if (run(QStringLiteral("xwininfo"), {"-id", id}).contains(QStringLiteral("IsViewable")))
-                found << QString::number(id.toULongLong(nullptr, 16));
+            const QString number = QString::number(id.toULongLong(nullptr, 16));
+            if ((pid <= 0 || own.contains(number)) &&
+                run(QStringLiteral("xwininfo"), {"-id", id}).contains(QStringLiteral("IsViewable")))
+                found << number;
         }
     return found;
 }

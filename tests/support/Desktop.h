@@ -16,12 +16,14 @@ void xdotool(const QStringList& args);
 // "openbox" or "mutter", as scripts/headless-session.sh started it.
 QString name();
 
-// Visible windows whose title matches name.
-QStringList windowsNamed(const QString& name);
+// Visible windows whose title matches name; with a process id, only that
+// process's own (other tests may run the program beside this one).
+QStringList windowsNamed(const QString& name, qint64 pid = 0);
 // Absolute position and size of a window, as the X server reports them.
 QRect geometry(const QString& id);
-// Every mapped top-level client window of this program with the given size.
-QStringList mappedWindowsOfSize(QSize size);
+// Every mapped top-level client window of this program with the given size,
+// of one process only when its id is given.
+QStringList mappedWindowsOfSize(QSize size, qint64 pid = 0);
 
 // Client windows bottom to top, as the window manager reports them.
 QStringList clientStacking();
