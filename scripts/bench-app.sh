@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Measures the running application against a bare 60 fps window in a
+# Measures the running application against bare 60 fps windows in a
 # private headless desktop: CPU over 20 s after the walk-in (also without the
-# input region that follows the figure), resident memory with the wave
-# closed, and the time from start to the companion's first frame. Not a
+# input region that follows the figure, and with the deva wave's What's up
+# open), resident memory with the wave closed, and the time from start to the
+# companion's first frame, also with a wins log of 10 000 entries. Not a
 # test; prints figures.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,15 +35,20 @@ measure() {
     echo $(( $(rss_kb "$pid") / 1024 )) >"$work/$name.rss"
 }
 
+# orvo_env NAME: the private home of a run, in env's VAR=VALUE form.
+orvo_env() {
+    local home="$work/home-$1"
+    echo HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" ORVO_NO_OPENING=1
+}
+
 # start_orvo NAME [VAR=VALUE...]: starts the application, waits for its
 # first frame and the walk-in, and leaves its pid in $pid.
 start_orvo() {
     local name=$1; shift
-    local home="$work/home-$name"
-    mkdir -p "$home"
+    mkdir -p "$work/home-$name"
     local start; start=$(date +%s%3N)
-    env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
-        ORVO_NO_OPENING=1 ORVO_TRACE_FIRST_FRAME=1 "$@" "$orvo" >"$work/$name.out" 2>"$work/$name.err" &
+    # shellcheck disable=SC2046
+    env $(orvo_env "$name") ORVO_TRACE_FIRST_FRAME=1 "$@" "$orvo" >"$work/$name.out" 2>"$work/$name.err" &
     pid=$!
     for _ in $(seq 200); do grep -q "first frame" "$work/$name.out" && break; sleep 0.025; done
     local frame; frame=$(awk '/first frame/ {print $4}' "$work/$name.out")
@@ -53,10 +59,37 @@ start_orvo() {
 
 stop() { kill "$1"; wait "$1" 2>/dev/null; }
 
+# wins_log NAME COUNT: a wins log of COUNT entries in that run's home.
+wins_log() {
+    local dir="$work/home-$1/data/Orvolane"
+    mkdir -p "$dir"
+    awk -v n="$2" 'BEGIN {
+        srand(1)
+        printf "["
+        for (i = 0; i < n; i++) {
+            s = 1704096000 + i * 3700
+            printf "%s\n  {\n    \"agent\" : 0,\n    \"done\" : true,\n", (i ? "," : "")
+            printf "    \"finished\" : \"%s\",\n", strftime("%Y-%m-%dT%H:%M:%SZ", s, 1)
+            printf "    \"id\" : \"%08X-%04X-4%03X-8%03X-%06X%06X\",\n", rand() * 4294967295, rand() * 65535,
+                rand() * 4095, rand() * 4095, rand() * 16777215, rand() * 16777215
+            if (i % 3 == 0) printf "    \"note\" : \"Notatka do zadania %d\",\n", i
+            printf "    \"planned\" : 1800,\n    \"task\" : \"Zadanie numer %d\",\n", i % 300
+            printf "    \"worked\" : %d\n  }", 1500 + i % 97
+        }
+        printf "\n]"
+    }' >"$dir/done-tasks.json"
+}
+
 "$work/floor/floor" &
 floor=$!
 sleep 2
 measure "floor (bare 60 fps window)" "$floor"
+stop "$floor"
+
+"$work/floor/floor" 540 720 &
+floor=$!
+sleep 2
+measure "floor, 540 x 720" "$floor"
 stop "$floor"
 
 start_orvo animated
@@ -79,15 +112,32 @@ start_orvo still ORVO_FORCE_REDUCE_MOTION=1
 measure "orvo, still companion" "$pid"
 stop "$pid"
 
+# A second launch hands over to the first, which reopens the deva wave on
+# What's up; the companion keeps moving beside it.
+start_orvo whatsup
+# shellcheck disable=SC2046
+env $(orvo_env whatsup) "$orvo" >/dev/null 2>&1
+sleep 2
+measure "orvo, What's up open" "$pid"
+stop "$pid"
+
+wins_log wins 10000
+start_orvo wins
+stop "$pid"
+
 floor_cpu=$(cat "$work/floor (bare 60 fps window).cpu")
 anim_cpu=$(cat "$work/orvo, animated companion.cpu")
 awk -v f="$floor_cpu" -v a="$anim_cpu" -v s="$(cat "$work/orvo, still companion.cpu")" \
     -v r="$(cat "$work/orvo, animated companion.rss")" -v m="$(cat "$work/animated.ms")" \
     -v u="$(cat "$work"/no\ input\ region\ *.cpu | awk '{s += $1} END {print s}')" \
-    -v k="$(cat "$work"/input\ region\ *.cpu | awk '{s += $1} END {print s}')" 'BEGIN {
+    -v k="$(cat "$work"/input\ region\ *.cpu | awk '{s += $1} END {print s}')" \
+    -v g="$(cat "$work/floor, 540 x 720.cpu")" -v w="$(cat "$work/orvo, What's up open.cpu")" \
+    -v l="$(cat "$work/wins.ms")" 'BEGIN {
     printf "\nanimated / floor: %.2f (goal <= 1.2)\n", (f > 0 ? a / f : 0)
     printf "input region kept / none: %.3f (goal <= 1.05)\n", (u > 0 ? k / u : 0)
     printf "still companion: %.2f %% of a core (goal near 0)\n", s
+    printf "What'"'"'s up open / both floors: %.2f (goal <= 1.3)\n", (f + g > 0 ? w / (f + g) : 0)
     printf "resident, wave closed: %d MB (goal <= 60)\n", r
     printf "first frame: %d ms (goal <= 300)\n", m
+    printf "first frame with 10 000 wins / with none: %.2f (goal <= 1.3)\n", (m > 0 ? l / m : 0)
 }'

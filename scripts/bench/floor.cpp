@@ -1,18 +1,20 @@
-// The floor for the companion's cost: a bare frameless, translucent
-// 182 × 238 window repainted 60 times a second, with nothing drawn.
+// The floor for a window's cost: a bare frameless, translucent window
+// repainted 60 times a second, with nothing drawn; 182 × 238 (the
+// companion's panel) unless a width and a height are given.
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
+#include <cstdlib>
 
 class Floor : public QWidget {
 public:
-    Floor() {
+    explicit Floor(QSize size) {
         setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                        Qt::WindowDoesNotAcceptFocus);
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
-        resize(182, 238);
+        resize(size);
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1000 / 60);
         connect(&m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
@@ -28,7 +30,8 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    Floor floor;
+    const QSize size = argc == 3 ? QSize(std::atoi(argv[1]), std::atoi(argv[2])) : QSize(182, 238);
+    Floor floor(size.isValid() ? size : QSize(182, 238));
     floor.move(40, 40);
     floor.show();
     return app.exec();

@@ -45,24 +45,34 @@ QSize MascotCanvas::sizeHint() const {
     return m_roomy ? QSize(172, 226) : QSize(140, 180);
 }
 
+MascotPose MascotCanvas::pose(double t, bool walking, bool animated, const SceneAct& act) {
+    if (!animated)
+        return MascotPose::still();
+    if (act.kind == SceneAct::Kind::none)
+        return MascotPose::at(t, walking);
+    return MascotPose::scene(act, t);
+}
+
+QTransform MascotCanvas::figureTransform(QSizeF size, bool roomy) {
+    const QSizeF box = roomy ? QSizeF(172, 226) : QSizeF(140, 180);
+    const double m = std::min(size.width() / box.width(), size.height() / box.height());
+    QTransform t;
+    t.translate((size.width() - box.width() * m) / 2, (size.height() - box.height() * m) / 2);
+    t.scale(m, m);
+    if (roomy)
+        t.translate(16, 46);
+    return t;
+}
+
 void MascotCanvas::paint(QPainter& p, QSizeF size, double t, bool walking, bool roomy, bool animated,
                          const SceneAct& act) {
     const QSizeF box = roomy ? QSizeF(172, 226) : QSizeF(140, 180);
-    const double m = std::min(size.width() / box.width(), size.height() / box.height());
-    if (!(m > 0))
+    if (!(std::min(size.width() / box.width(), size.height() / box.height()) > 0))
         return;
-
     p.save();
-    p.translate((size.width() - box.width() * m) / 2, (size.height() - box.height() * m) / 2);
-    p.scale(m, m);
-    if (roomy)
-        p.translate(16, 46);
-    if (!animated)
-        drawMascot(p, MascotPose::still(), 0);
-    else if (act.kind == SceneAct::Kind::none)
-        drawMascot(p, MascotPose::at(t, walking), t);
-    else
-        drawMascot(p, MascotPose::scene(act, t), t);
+    p.setTransform(figureTransform(size, roomy), true);
+    // A still figure has open eyes and still waves: time 0.
+    drawMascot(p, pose(t, walking, animated, act), animated ? t : 0);
     p.restore();
 }
 

@@ -32,6 +32,9 @@ public:
     // figures themselves.
     static void paint(QPainter& p, QSizeF size, double t, bool walking, bool roomy, bool animated,
                       const SceneAct& act);
+    // The pose such a canvas shows, and where figure units lie in it.
+    static MascotPose pose(double t, bool walking, bool animated, const SceneAct& act);
+    static QTransform figureTransform(QSizeF size, bool roomy);
 
     QSize sizeHint() const override;
 

@@ -9,7 +9,9 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
+#include <tuple>
 
 namespace {
 
@@ -526,6 +528,77 @@ void drawBookCover(QPainter& p, double ribbonOffset, double t) {
 void drawBag(QPainter& p, QPointF handle, double angle) {
     VectorLayer layer(p, QRectF(handle.x() - 30, handle.y() - 30, 60, 60));
     bag(layer.painter(), handle, angle);
+}
+
+QRectF mascotBounds(const MascotPose& pose) {
+    // The same frames as drawing uses, each part by its box with its line's
+    // half width and a unit more for antialiasing.
+    const double c = std::cos(pose.spin);
+    const double sx = c >= 0 ? std::max(c, 0.06) : std::min(c, -0.06);
+    QTransform body;
+    body.translate(70, 88 - pose.hop);
+    body.rotate(pose.roll * degrees);
+    body.scale(sx, 1);
+    body.translate(-70, -88);
+    QTransform book = body;
+    book.translate(70, 80 + pose.bob);
+    book.rotate(pose.tilt * degrees);
+    book.translate(-70, -80);
+
+    QRectF all;
+    const auto add = [&](const QTransform& frame, QRectF r, double margin) {
+        all |= frame.mapRect(r.normalized().adjusted(-margin, -margin, margin, margin));
+    };
+    const auto points = [](std::initializer_list<QPointF> ps) {
+        QRectF r(*ps.begin(), QSizeF(0, 0));
+        for (const QPointF& p : ps)
+            r |= QRectF(p, QSizeF(0, 0)).normalized().adjusted(0, 0, 1e-9, 1e-9);
+        return r;
+    };
+    // The bag turned about its handle: its outlined body reaches 15.9 units
+    // sideways, 4.3 up and 26.9 down.
+    const auto bagAt = [&](const QTransform& frame, QPointF handle, double angle) {
+        QTransform t = frame;
+        t.translate(handle.x(), handle.y());
+        t.rotate(angle * degrees);
+        add(t, QRectF(-16, -5, 32, 32), 1);
+    };
+
+    if (pose.shadow) {
+        const double k = pose.hop > 20 ? 0.5 : 1 - pose.hop / 40;
+        add(QTransform(), QRectF(70 - 32 * k, 163, 64 * k, 10), 1);
+    }
+    if (pose.cord)
+        add(QTransform(), QRectF(pose.cord->x() - 4.5, -46, 9, pose.cord->y() + 6 + 46), 1);
+    for (const auto& [x0, angle, drop, side] :
+         {std::tuple{56.0, pose.legL, pose.dropL, -1.0}, std::tuple{84.0, pose.legR, pose.dropR, 1.0}}) {
+        const QPointF hip(x0, 124 + pose.bob);
+        const QPointF foot(x0 + 26 * std::sin(angle),
+                           std::min(124 + pose.bob + std::cos(angle) * (36 + drop), 160 + drop));
+        add(body, points({hip, foot, QPointF((hip.x() + foot.x()) / 2 + 4 * side, (hip.y() + foot.y()) / 2)}),
+            3.75);
+        add(body, QRectF(foot.x() - 9 + 3 * side, foot.y() - 3, 18, 9), 1.8);
+    }
+    // Cover, pages and the ribbon, which sways sideways by its offset.
+    add(book, QRectF(29, 29, 87.8, 102), 1.5);
+    const double r = pose.ribbon;
+    add(book, points({QPointF(92, 40), QPointF(90 - r / 2, 22), QPointF(99 + r, 9)}), 4.5);
+    add(book, QRectF(95.5 + r, 7, 7, 5), 2.5);
+    using Kind = BagState::Kind;
+    for (const auto& [shoulder, arm, holds, shown] :
+         {std::tuple{MascotPose::shoulderL, pose.armL, pose.bag.kind == Kind::left, true},
+          std::tuple{MascotPose::shoulderR, pose.armR, pose.bag.kind == Kind::right, pose.showArmR}}) {
+        if (!shown)
+            continue;
+        const QPointF hand = shoulder + arm;
+        add(book, points({shoulder, hand, shoulder + arm / 2}), 8);
+        add(book, QRectF(hand.x() - 5.5, hand.y() - 5.5, 11, 11), 1.8);
+        if (holds)
+            bagAt(book, {hand.x(), hand.y() + 1}, pose.bagSwing);
+    }
+    if (pose.bag.kind == Kind::flying)
+        bagAt(QTransform(), {pose.bag.point.x(), pose.bag.point.y() + 1}, pose.bag.angle);
+    return all;
 }
 
 void drawMascot(QPainter& p, const MascotPose& pose, double t) {

@@ -15,6 +15,10 @@ class QPainter;
 // opacity effect) rather than with a painter opacity.
 void drawMascot(QPainter& p, const MascotPose& pose, double t);
 
+// Everything drawMascot paints for a pose, in the units of its painter:
+// for repainting only the part of a view that the figure covers.
+QRectF mascotBounds(const MascotPose& pose);
+
 // The book alone: pages, cover, spine, ribbon (its free end moved sideways by
 // ribbonOffset) and the waves on the cover at time t.
 void drawBookCover(QPainter& p, double ribbonOffset, double t);

@@ -2,6 +2,7 @@
 
 #include "companion/Aura.h"
 #include "companion/MascotCanvas.h"
+#include "companion/MascotDrawing.h"
 #include "companion/MascotState.h"
 #include "kit/Palette.h"
 
@@ -109,6 +110,7 @@ void MascotLiveView::follow() {
     // While the forms fade, this view paints the orb itself.
     m_aura->setVisible(m_mode == LiveMode::aura && !m_switchFrom);
     updateTicking();
+    m_figureArea = QRect();
     update();
 }
 
@@ -134,8 +136,27 @@ void MascotLiveView::updateTicking() {
                 follow();
                 return;
             }
-            update();
+            updateFigure();
         });
+}
+
+void MascotLiveView::updateFigure() {
+    // The moving figure covers under half of the panel: only the part it
+    // leaves and the part it will cover are repainted. A frame may be
+    // painted a little later than asked, so the pose a tick ahead counts too.
+    if (m_mode != LiveMode::moving || m_switchFrom) {
+        m_figureArea = QRect();
+        update();
+        return;
+    }
+    const double e = m_state.elapsed(Clock::current().now());
+    const QTransform toView = MascotCanvas::figureTransform(size(), true);
+    QRectF area;
+    for (double t : {e, e + 1.0 / 30})
+        area |= toView.mapRect(mascotBounds(MascotCanvas::pose(t, m_state.walking(), true, m_state.act())));
+    const QRect next = area.toAlignedRect().adjusted(-1, -1, 1, 1) & rect();
+    update(m_figureArea.isEmpty() ? rect() : (next | m_figureArea));
+    m_figureArea = next;
 }
 
 void MascotLiveView::showEvent(QShowEvent* event) {
@@ -154,6 +175,7 @@ void MascotLiveView::hideEvent(QHideEvent* event) {
 
 void MascotLiveView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    m_figureArea = QRect();
     // Centred, then 20 points lower.
     m_aura->setGeometry((width() - kAuraFrame.width()) / 2, (height() - kAuraFrame.height()) / 2 + 20,
                         kAuraFrame.width(), kAuraFrame.height());

@@ -51,12 +51,14 @@ protected:
 private:
     void follow();
     void updateTicking();
+    void updateFigure();
     void paintGhost(QPainter& painter, double elapsed);
     void paintMode(QPainter& painter, LiveMode mode, double elapsed);
     void paintFaded(QPainter& painter, LiveMode mode, double elapsed, double opacity);
 
     MascotState& m_state;
     LiveMode m_mode = LiveMode::moving;
+    QRect m_figureArea; // what the last tick asked to repaint for the figure
     bool m_showsAura = false;
     // The mode faded out and the uptime the fade began at.
     std::optional<LiveMode> m_switchFrom;

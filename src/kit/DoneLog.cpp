@@ -7,8 +7,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimeZone>
+#include <QTimer>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 QString DoneLog::defaultURL() {
     return Paths::join(Paths::appSupport(), QStringLiteral("done-tasks.json"));
@@ -20,19 +23,23 @@ DoneLog::DoneLog(const QString& url, QObject* parent)
 DoneLog::DoneLog(const QString& url, JsonStoreFile::Access access, QObject* parent)
     : QObject(parent)
     , m_file(url, access) {
-    const auto value = m_file.load();
-    if (!value)
+    const auto bytes = m_file.loadBytes();
+    if (!bytes)
         return;
-    auto decoded = decode(*value);
+    auto decoded = decodeBytes(*bytes);
     if (!decoded) {
         m_file.markUndecodable();
         return;
     }
     m_entries = std::move(*decoded);
     m_file.markLoaded();
-    // Ready the entries' texts now, so that even the first change is quick.
-    for (const DoneEntry& e : std::as_const(m_entries))
-        encodedEntry(e);
+    // Ready the entries' texts once the program is up (a second after its
+    // start), so that even the first change is quick; until then a change
+    // prepares them itself.
+    QTimer::singleShot(1000, this, [this] {
+        for (const DoneEntry& e : std::as_const(m_entries))
+            encodedEntry(e);
+    });
 }
 
 namespace {
@@ -112,6 +119,311 @@ std::optional<QVector<DoneEntry>> DoneLog::decode(const QJsonValue& value) {
         out.push_back(std::move(e));
     }
     return out;
+}
+
+namespace {
+
+// The wins log as this program writes it, read straight from its bytes: a
+// long log loads in a fraction of the time QJsonDocument and QJsonObject
+// take. It gives up (nothing) on whatever it does not know for certain to
+// be valid and mean the same (escapes it does not read, unknown keys, a
+// missing key, a value of another type, anything past the array), and the
+// strict JSON reader then decides, so the rules stay the same for every file.
+class LogReader {
+    // The keys every entry must have.
+    enum : unsigned {
+        hasId = 1,
+        hasTask = 2,
+        hasFinished = 4,
+        hasDone = 8,
+        hasWorked = 16,
+        hasPlanned = 32,
+        hasAgent = 64
+    };
+
+public:
+    explicit LogReader(const QByteArray& bytes)
+        : m_p(bytes.constData())
+        , m_end(bytes.constData() + bytes.size()) {}
+
+    std::optional<QVector<DoneEntry>> entries() {
+        QVector<DoneEntry> out;
+        if (!take('['))
+            return std::nullopt;
+        if (!take(']')) {
+            do {
+                DoneEntry e;
+                if (!entry(e))
+                    return std::nullopt;
+                out.push_back(std::move(e));
+            } while (take(','));
+            if (!take(']'))
+                return std::nullopt;
+        }
+        space();
+        if (m_p != m_end)
+            return std::nullopt;
+        return out;
+    }
+
+private:
+    void space() {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
+    bool take(char c) {
+        space();
+        if (m_p < m_end && *m_p == c) {
+            ++m_p;
+            return true;
+        }
+        return false;
+    }
+    bool word(const char* w, size_t n) {
+        if (size_t(m_end - m_p) < n || std::memcmp(m_p, w, n) != 0)
+            return false;
+        m_p += n;
+        return true;
+    }
+
+    // The raw bytes of a string without escapes; escaped is set when it has
+    // some (then only text() reads it).
+    bool rawString(QByteArrayView& raw, bool& escaped) {
+        if (!take('"'))
+            return false;
+        const char* start = m_p;
+        escaped = false;
+        while (m_p < m_end && *m_p != '"') {
+            const auto c = uchar(*m_p);
+            if (c < 0x20)
+                return false;
+            if (c == '\\') {
+                escaped = true;
+                if (++m_p == m_end)
+                    return false;
+            }
+            ++m_p;
+        }
+        if (m_p == m_end)
+            return false;
+        raw = QByteArrayView(start, m_p - start);
+        ++m_p;
+        return true;
+    }
+
+    bool text(QString& out) {
+        QByteArrayView raw;
+        bool escaped;
+        if (!rawString(raw, escaped))
+            return false;
+        QByteArray plain;
+        if (escaped) {
+            plain.reserve(raw.size());
+            for (qsizetype i = 0; i < raw.size(); ++i) {
+                if (raw[i] != '\\') {
+                    plain += raw[i];
+                    continue;
+                }
+                switch (raw[++i]) {
+                case '"':
+                case '\\':
+                case '/':
+                    plain += raw[i];
+                    break;
+                case 'b':
+                    plain += '\b';
+                    break;
+                case 'f':
+                    plain += '\f';
+                    break;
+                case 'n':
+                    plain += '\n';
+                    break;
+                case 'r':
+                    plain += '\r';
+                    break;
+                case 't':
+                    plain += '\t';
+                    break;
+                default: // \u escapes and anything else: the strict reader's
+                    return false;
+                }
+            }
+            raw = plain;
+        }
+        out = QString::fromUtf8(raw);
+        // Invalid UTF-8 came out replaced; the strict reader rejects it.
+        return !out.contains(QChar::ReplacementCharacter);
+    }
+
+    bool number(double& out) {
+        space();
+        const char* start = m_p;
+        if (m_p < m_end && *m_p == '-')
+            ++m_p;
+        const auto digits = [&] {
+            const char* from = m_p;
+            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+            return m_p - from;
+        };
+        const char* whole = m_p;
+        const qsizetype wholeDigits = digits();
+        if (wholeDigits == 0 || (wholeDigits > 1 && *whole == '0'))
+            return false;
+        bool integer = true;
+        if (m_p < m_end && *m_p == '.') {
+            ++m_p;
+            integer = false;
+            if (digits() == 0)
+                return false;
+        }
+        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            integer = false;
+            if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            if (digits() == 0)
+                return false;
+        }
+        if (integer) {
+            // Whole numbers as QJsonValue keeps them: exactly, as integers.
+            if (wholeDigits > 15 || (*start == '-' && *whole == '0'))
+                return false;
+            qint64 v = 0;
+            for (const char* d = whole; d < m_p; ++d)
+                v = v * 10 + (*d - '0');
+            out = double(*start == '-' ? -v : v);
+            return true;
+        }
+        // Correctly rounded, as Qt's own conversion; out of range is the strict reader's.
+        const auto [end, error] = std::from_chars(start, m_p, out);
+        return error == std::errc() && end == m_p && std::isfinite(out);
+    }
+
+    bool entry(DoneEntry& e) {
+        if (!take('{'))
+            return false;
+        // A key given twice keeps its last value, as in QJsonObject.
+        unsigned seen = 0;
+        if (!take('}')) {
+            do {
+                QByteArrayView key;
+                bool escaped;
+                if (!rawString(key, escaped) || escaped || !take(':'))
+                    return false;
+                if (!member(e, key, seen))
+                    return false;
+            } while (take(','));
+            if (!take('}'))
+                return false;
+        }
+        return seen == (hasId | hasTask | hasFinished | hasDone | hasWorked | hasPlanned | hasAgent);
+    }
+
+    bool uuid(std::optional<QUuid>& out, bool optional) {
+        space();
+        if (optional && word("null", 4)) {
+            out.reset();
+            return true;
+        }
+        QByteArrayView raw;
+        bool escaped;
+        if (!rawString(raw, escaped) || escaped)
+            return false;
+        out = Json::parseUuid(raw);
+        return out.has_value();
+    }
+
+    bool optionalText(std::optional<QString>& out) {
+        space();
+        if (word("null", 4)) {
+            out.reset();
+            return true;
+        }
+        QString t;
+        if (!text(t))
+            return false;
+        out = std::move(t);
+        return true;
+    }
+
+    bool member(DoneEntry& e, QByteArrayView key, unsigned& seen) {
+        const auto is = [&](const char* name) { return key == QByteArrayView(name); };
+        if (is("agent")) {
+            seen |= hasAgent;
+            return number(e.agent);
+        }
+        if (is("planned")) {
+            seen |= hasPlanned;
+            return number(e.planned);
+        }
+        if (is("worked")) {
+            seen |= hasWorked;
+            return number(e.worked);
+        }
+        if (is("done")) {
+            seen |= hasDone;
+            space();
+            if (word("true", 4))
+                e.done = true;
+            else if (word("false", 5))
+                e.done = false;
+            else
+                return false;
+            return true;
+        }
+        if (is("finished")) {
+            seen |= hasFinished;
+            QByteArrayView raw;
+            bool escaped;
+            if (!rawString(raw, escaped) || escaped)
+                return false;
+            const auto when = Json::parseDate(raw);
+            if (!when)
+                return false;
+            e.finished = *when;
+            return true;
+        }
+        if (is("id")) {
+            seen |= hasId;
+            std::optional<QUuid> id;
+            if (!uuid(id, false))
+                return false;
+            e.id = *id;
+            return true;
+        }
+        if (is("task")) {
+            seen |= hasTask;
+            space();
+            return text(e.task);
+        }
+        if (is("note"))
+            return optionalText(e.note);
+        if (is("voiceNote"))
+            return optionalText(e.voiceNote);
+        if (is("writingId"))
+            return uuid(e.writingId, true);
+        if (is("readingId"))
+            return uuid(e.readingId, true);
+        if (is("meditationId"))
+            return uuid(e.meditationId, true);
+        return false;
+    }
+
+    const char* m_p;
+    const char* m_end;
+};
+
+} // namespace
+
+std::optional<QVector<DoneEntry>> DoneLog::decodeBytes(const QByteArray& bytes) {
+    if (auto fast = LogReader(bytes).entries())
+        return fast;
+    const auto value = Json::parse(bytes);
+    if (!value)
+        return std::nullopt;
+    return decode(*value);
 }
 
 namespace {

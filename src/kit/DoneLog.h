@@ -65,6 +65,9 @@ public:
     // The file layout, shared with the tests and self-tests.
     static std::optional<QByteArray> encodeBytes(const QVector<DoneEntry>& entries);
     static std::optional<QVector<DoneEntry>> decode(const QJsonValue& value);
+    // The file's bytes as loading reads them: the same entries as decode()
+    // of the strictly parsed document, and nothing where that gives nothing.
+    static std::optional<QVector<DoneEntry>> decodeBytes(const QByteArray& bytes);
 
 signals:
     void entriesChanged();

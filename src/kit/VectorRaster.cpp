@@ -40,7 +40,7 @@ inline int toCoverage(float acc, bool evenOdd) {
         if (a > 1.0f)
             a = 2.0f - a;
     }
-    return a >= 1.0f ? 255 : int(a * 255.0f + 0.5f);
+    return int(std::min(a, 1.0f) * 255.0f + 0.5f);
 }
 
 } // namespace
@@ -68,7 +68,7 @@ quint32 premultiplied(const QColor& c, double opacity) {
            channel(c.blueF());
 }
 
-void fillPixels(quint32* p, int n, quint32 color) {
+[[gnu::always_inline]] inline void fillPixels(quint32* p, int n, quint32 color) {
 #ifdef __SSE2__
     const __m128i four = _mm_set1_epi32(int(color));
     int i = 0;
@@ -81,7 +81,7 @@ void fillPixels(quint32* p, int n, quint32 color) {
 #endif
 }
 
-void blendSolid(quint32* p, int n, quint32 color, int coverage, bool source) {
+[[gnu::always_inline]] inline void blendSolid(quint32* p, int n, quint32 color, int coverage, bool source) {
     if (source) {
         if (coverage == 255) {
             fillPixels(p, n, color);
@@ -102,6 +102,33 @@ void blendSolid(quint32* p, int n, quint32 color, int coverage, bool source) {
     const quint32 keep = 255 - alpha;
     for (int i = 0; i < n; ++i)
         p[i] = s + byteMul(p[i], keep);
+}
+
+// A row's runs in one colour; most are single edge pixels.
+void blendRuns(quint32* row, const Run* runs, int count, quint32 color, bool source) {
+    const quint32 alpha = color >> 24;
+    if (!source && color == 0)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const Run& r = runs[i];
+        quint32* p = row + r.x0;
+        const int n = r.x1 - r.x0;
+        if (n == 1 && r.coverage < 255) {
+            const quint32 c = quint32(r.coverage);
+            if (source) {
+                *p = interpolate255(color, c, *p, 255 - c);
+            } else {
+                const quint32 s = byteMul(color, c);
+                *p = s + byteMul(*p, 255 - (s >> 24));
+            }
+            continue;
+        }
+        if (r.coverage == 255 && (source || alpha == 255)) {
+            fillPixels(p, n, color);
+            continue;
+        }
+        blendSolid(p, n, color, r.coverage, source);
+    }
 }
 
 } // namespace
@@ -135,9 +162,13 @@ void Coverage::addEdge(double x0, double y0, double x1, double y1) {
         return;
     if (std::max(y0, y1) <= 0 || std::min(y0, y1) >= m_h)
         return;
+    const double w = m_w;
+    if (x0 >= 0 && x0 <= w && x1 >= 0 && x1 <= w) {
+        addSegment(x0, y0, x1, y1);
+        return;
+    }
     // Pieces left or right of the box count only for the rows they span:
     // they become vertical edges on the box's side.
-    const double w = m_w;
     double cuts[2];
     int n = 0;
     if (x1 != x0) {
@@ -165,7 +196,7 @@ void Coverage::addEdge(double x0, double y0, double x1, double y1) {
 void Coverage::addSegment(double x0, double y0, double x1, double y1) {
     if (y0 == y1)
         return;
-    float dir = 1;
+    double dir = 1;
     if (y0 > y1) {
         std::swap(x0, x1);
         std::swap(y0, y1);
@@ -176,20 +207,46 @@ void Coverage::addSegment(double x0, double y0, double x1, double y1) {
         return;
     const double dxdy = (x1 - x0) / (y1 - y0);
     const double w = m_w;
-    double x = std::clamp(x0 + (ya - y0) * dxdy, 0.0, w);
+    const double xStart = std::clamp(x0 + (ya - y0) * dxdy, 0.0, w);
+    const double xEnd = std::clamp(x0 + (yb - y0) * dxdy, 0.0, w);
     const int r0 = int(ya);
     const int r1 = std::min(m_h, int(std::ceil(yb)));
     m_firstRow = std::min(m_firstRow, r0);
     m_lastRow = std::max(m_lastRow, r1 - 1);
-    for (int r = r0; r < r1; ++r) {
-        const double dy = std::min(r + 1.0, yb) - std::max(double(r), ya);
+    float* acc = m_acc.data() + qsizetype(r0) * m_stride;
+    quint64* touched = m_touched.data() + qsizetype(r0) * m_words;
+
+    // Within one column of pixels (upright edges, short pieces of curves):
+    // two cells a row, the row's share split at its mean x.
+    const int column = int(std::min(xStart, xEnd));
+    if (std::ceil(std::max(xStart, xEnd)) <= column + 1) {
+        const quint64 bitA = quint64(1) << (column & 63), bitB = quint64(1) << ((column + 1) & 63);
+        const int wordA = column >> 6, wordB = (column + 1) >> 6;
+        double x = xStart;
+        for (int r = r0; r < r1; ++r, acc += m_stride, touched += m_words) {
+            const double top = r == r0 ? ya : r;
+            const double dy = (r + 1 < yb ? r + 1.0 : yb) - top;
+            const double xnext = x + dxdy * dy;
+            const double d = dy * dir;
+            const double share = d * (0.5 * (x + xnext) - column);
+            acc[column] += float(d - share);
+            acc[column + 1] += float(share);
+            touched[wordA] |= bitA;
+            touched[wordB] |= bitB;
+            x = xnext;
+        }
+        return;
+    }
+
+    double x = xStart;
+    for (int r = r0; r < r1; ++r, acc += m_stride, touched += m_words) {
+        const double top = r == r0 ? ya : r;
+        const double dy = (r + 1 < yb ? r + 1.0 : yb) - top;
         const double xnext = std::clamp(x + dxdy * dy, 0.0, w);
         const double d = dy * dir;
         const double xa = std::min(x, xnext), xb = std::max(x, xnext);
         const int x0i = int(xa);
         const int x1i = int(std::ceil(xb));
-        float* acc = m_acc.data() + qsizetype(r) * m_stride;
-        quint64* touched = m_touched.data() + qsizetype(r) * m_words;
         if (x1i <= x0i + 1) {
             const double xmf = 0.5 * (x + xnext) - x0i;
             add(acc, touched, x0i, float(d - d * xmf));
@@ -356,40 +413,44 @@ void Coverage::addPath(const QPainterPath& path, const QTransform& toDevice) {
 }
 
 int Coverage::sweepRow(int r, bool evenOdd) {
-    m_runs.clear();
+    return evenOdd ? sweepRow<true>(r) : sweepRow<false>(r);
+}
+
+template <bool evenOdd> int Coverage::sweepRow(int r) {
     float* acc = m_acc.data() + qsizetype(r) * m_stride;
     quint64* touched = m_touched.data() + qsizetype(r) * m_words;
-    const int left = m_box.left();
+    if (int(m_runs.size()) < m_stride + 1)
+        m_runs.resize(size_t(m_stride + 1));
+    Run* const first = m_runs.data();
+    Run* out = first;
+    const int left = m_box.left(), width = m_w;
     float sum = 0;
-    // The touched cells in order; between two of them coverage stays the same.
-    int x = -1;
-    int coverage = 0;
-    const auto close = [&](int until) {
-        if (x < 0 || coverage == 0 || x >= m_w)
-            return;
-        const int end = std::min(until, m_w);
-        if (!m_runs.empty() && m_runs.back().x1 == x + left && m_runs.back().coverage == coverage)
-            m_runs.back().x1 = end + left;
-        else
-            m_runs.push_back({x + left, end + left, coverage});
-    };
+    // The touched cells in order: from each, coverage holds until the next.
+    // The run being built is [from, ...) at coverage; runs of equal coverage
+    // that touch are merged.
+    int from = 0, coverage = 0;
     for (int w = 0; w < m_words; ++w) {
         quint64 bits = touched[w];
         if (!bits)
             continue;
         touched[w] = 0;
-        while (bits) {
-            const int next = w * 64 + std::countr_zero(bits);
+        do {
+            const int x = w * 64 + std::countr_zero(bits);
             bits &= bits - 1;
-            close(next);
-            sum += acc[next];
-            acc[next] = 0;
-            x = next;
-            coverage = toCoverage(sum, evenOdd);
-        }
+            sum += acc[x];
+            acc[x] = 0;
+            const int next = toCoverage(sum, evenOdd);
+            if (next == coverage)
+                continue;
+            if (coverage != 0 && from < width)
+                *out++ = {from + left, std::min(x, width) + left, coverage};
+            from = x;
+            coverage = next;
+        } while (bits);
     }
-    close(m_w);
-    return int(m_runs.size());
+    if (coverage != 0 && from < width)
+        *out++ = {from + left, width + left, coverage};
+    return int(out - first);
 }
 
 void Mask::clear() {
@@ -475,10 +536,15 @@ bool Paint::set(const QBrush& brush, const QTransform& brushToDevice, double opa
         return false;
     }
 
-    // Colours interpolated premultiplied over 1024 steps, as Qt's table.
+    // Colours interpolated premultiplied over 1024 steps, as Qt's table;
+    // built again only when the stops or the opacity change.
+    const QGradientStops stops = g->stops();
+    if (stops == m_tableStops && opacity == m_tableOpacity && !m_table.empty())
+        return true;
+    m_tableStops = stops;
+    m_tableOpacity = opacity;
     constexpr int size = 1024;
     m_table.resize(size);
-    const QGradientStops stops = g->stops();
     if (stops.isEmpty()) {
         std::fill(m_table.begin(), m_table.end(), 0u);
         return true;
@@ -498,7 +564,7 @@ bool Paint::set(const QBrush& brush, const QTransform& brushToDevice, double opa
         } else {
             const double a = stops[qsizetype(k)].first, b = stops[qsizetype(k + 1)].first;
             const double f = b > a ? (pos - a) / (b - a) : 1.0;
-            const quint32 w = quint32(std::lround(f * 255));
+            const quint32 w = quint32(f * 255 + 0.5);
             m_table[size_t(i)] = interpolate255(colors[k + 1], w, colors[k], 255 - w);
         }
     }
@@ -513,7 +579,9 @@ quint32 Paint::colorAt(double x, double y) const {
         const double len2 = QPointF::dotProduct(d, d);
         t = len2 > 0 ? QPointF::dotProduct(p - m_start, d) / len2 : 0;
     } else {
-        t = std::hypot(p.x() - m_start.x(), p.y() - m_start.y()) / m_radius;
+        t = std::sqrt((p.x() - m_start.x()) * (p.x() - m_start.x()) +
+                      (p.y() - m_start.y()) * (p.y() - m_start.y())) /
+            m_radius;
     }
     const int i = int(std::clamp(t, 0.0, 1.0) * (m_table.size() - 1) + 0.5);
     return m_table[size_t(i)];
@@ -523,8 +591,7 @@ void Paint::blend(const Target& target, int y, const Run* runs, int count) const
     uchar* line = target.bits + qsizetype(y - target.origin.y()) * target.stride;
     auto* row = reinterpret_cast<quint32*>(line) - target.origin.x();
     if (m_kind == Kind::solid) {
-        for (int i = 0; i < count; ++i)
-            blendSolid(row + runs[i].x0, runs[i].x1 - runs[i].x0, m_color, runs[i].coverage, m_source);
+        blendRuns(row, runs, count, m_color, m_source);
         return;
     }
     // Position along the gradient is affine in the device pixel.
@@ -535,9 +602,7 @@ void Paint::blend(const Target& target, int y, const Run* runs, int count) const
         return std::abs(QPointF::dotProduct(ox, d)) < 1e-12;
     }();
     if (rowConstant) {
-        const quint32 c = colorAt(0, y);
-        for (int i = 0; i < count; ++i)
-            blendSolid(row + runs[i].x0, runs[i].x1 - runs[i].x0, c, runs[i].coverage, m_source);
+        blendRuns(row, runs, count, colorAt(0, y), m_source);
         return;
     }
     const double last = double(m_table.size() - 1);
@@ -549,7 +614,9 @@ void Paint::blend(const Target& target, int y, const Run* runs, int count) const
                 const QPointF d = m_end - m_start;
                 t = QPointF::dotProduct(p - m_start, d) / QPointF::dotProduct(d, d);
             } else {
-                t = std::hypot(p.x() - m_start.x(), p.y() - m_start.y()) / m_radius;
+                t = std::sqrt((p.x() - m_start.x()) * (p.x() - m_start.x()) +
+                              (p.y() - m_start.y()) * (p.y() - m_start.y())) /
+                    m_radius;
             }
             const quint32 c = m_table[size_t(std::clamp(t, 0.0, 1.0) * last + 0.5)];
             blendSolid(row + x, 1, c, runs[i].coverage, m_source);

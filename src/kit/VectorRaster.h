@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QGradient>
 #include <QPainterPath>
 #include <QRect>
 #include <QTransform>
@@ -61,6 +62,7 @@ private:
     void addSegment(double x0, double y0, double x1, double y1);
     void flattenCubic(const Affine& m, QPointF from, QPointF b, QPointF c, QPointF d, double threshold);
     int sweepRow(int r, bool evenOdd);
+    template <bool evenOdd> int sweepRow(int r);
     void add(float* acc, quint64* touched, int x, float v) {
         acc[x] += v;
         touched[x >> 6] |= quint64(1) << (x & 63);
@@ -133,6 +135,8 @@ private:
     QPointF m_end;
     double m_radius = 1;
     std::vector<quint32> m_table;
+    QGradientStops m_tableStops;
+    double m_tableOpacity = -1;
 };
 
 } // namespace VectorRaster

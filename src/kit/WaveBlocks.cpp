@@ -1,7 +1,9 @@
 #include "kit/WaveBlocks.h"
 
+#include "kit/GuardedNav.h"
 #include "kit/Palette.h"
 
+#include <QHBoxLayout>
 #include <QLayout>
 
 const QColor& devaCatchClicks() {
@@ -103,4 +105,25 @@ void ExpandButton::refresh(bool expanded) {
                         : QStringLiteral("arrow.up.left.and.arrow.down.right");
     setLook(l);
     setToolTip(expanded ? QStringLiteral("Przywróć rozmiar") : QStringLiteral("Powiększ na cały ekran"));
+}
+
+WaveHeader waveHeader(std::function<void()> back, const QString& symbol, const QString& title,
+                      std::function<void()> close, const QList<QWidget*>& beforeExpand) {
+    WaveHeader h;
+    h.row = new QHBoxLayout;
+    h.back = new BackButton(std::move(back));
+    h.row->addWidget(h.back, 0, Qt::AlignVCenter);
+    h.label = new SymbolLabel(symbol, title, WaveStyle::textFont(11, QFont::Bold, WaveStyle::Design::sans, 1),
+                              Color::withOpacity(Color::devaCream(), 0.85));
+    h.label->setObjectName(QStringLiteral("heading"));
+    h.row->addWidget(h.label, 0, Qt::AlignVCenter);
+    h.row->addStretch(1);
+    for (QWidget* w : beforeExpand)
+        h.row->addWidget(w, 0, Qt::AlignVCenter);
+    h.row->addWidget(new ExpandButton, 0, Qt::AlignVCenter);
+    h.close = new PillButton(QString(), PillButton::circleLook(QStringLiteral("xmark"), 12));
+    h.close->setObjectName(QStringLiteral("close"));
+    h.close->setAction(std::move(close));
+    h.row->addWidget(h.close, 0, Qt::AlignVCenter);
+    return h;
 }

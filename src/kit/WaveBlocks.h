@@ -46,6 +46,21 @@ inline constexpr int waveColumnWidth = 820;
 // ownership of content.
 QWidget* waveColumn(QWidget* content, QWidget* parent = nullptr);
 
+class BackButton;
+class QHBoxLayout;
+
+// The top bar of a wave screen: the back button (which takes no room without
+// an action), the screen's label with its symbol, a flexible space, whatever
+// the screen puts there, the enlarge button and the close button.
+struct WaveHeader {
+    QHBoxLayout* row;
+    BackButton* back;
+    SymbolLabel* label;
+    PillButton* close;
+};
+WaveHeader waveHeader(std::function<void()> back, const QString& symbol, const QString& title,
+                      std::function<void()> close, const QList<QWidget*>& beforeExpand = {});
+
 // The round enlarge button of the wave screens' top bars.
 class ExpandButton : public PillButton {
     Q_OBJECT

@@ -112,6 +112,13 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     return l;
 }
 
+QLabel* wrappingLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    QLabel* l = label(text, font, color, parent);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+}
+
 void quietScrollBar(QScrollBar* bar) {
     bar->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
@@ -243,16 +250,16 @@ void PillButton::paintEvent(QPaintEvent*) {
     const qreal textW = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
     const qreal glyph = m_look.symbol.isEmpty() ? 0 : glyphSize();
     const qreal gap = (glyph > 0 && textW > 0) ? m_look.gap : 0;
-    qreal x = r.center().x() - (glyph + gap + textW) / 2;
-    if (glyph > 0) {
-        Symbols::draw(p, QRectF(x, r.center().y() - glyph / 2, glyph, glyph), m_look.symbol, m_look.textColor,
-                      glyph);
-        x += glyph + gap;
-    }
+    const qreal left = r.center().x() - (glyph + gap + textW) / 2;
+    const qreal glyphX = m_look.symbolTrailing ? left + textW + gap : left;
+    const qreal textX = m_look.symbolTrailing ? left : left + glyph + gap;
+    if (glyph > 0)
+        Symbols::draw(p, QRectF(glyphX, r.center().y() - glyph / 2, glyph, glyph), m_look.symbol,
+                      m_look.textColor, glyph);
     if (textW > 0) {
         p.setFont(m_look.font);
         p.setPen(m_look.textColor);
-        p.drawText(QRectF(x, r.top(), textW + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        p.drawText(QRectF(textX, r.top(), textW + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 }
 

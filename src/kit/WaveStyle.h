@@ -38,6 +38,9 @@ qreal wrappedHeight(const QFont& font, const QString& text, qreal width);
 
 // A plain-text label in a font and colour.
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+// The same, word-wrapped at the width its layout gives it, which the layout
+// asks its height for.
+QLabel* wrappingLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 void setTextColor(QWidget* widget, const QColor& color);
 
 // A thin, quiet scroll bar that floats over the wave instead of the system's grey one.
@@ -84,6 +87,8 @@ public:
         qreal symbolSize = 0;
         // Space between the symbol and the text.
         qreal gap = 6;
+        // The symbol after the text, as on a button that goes on.
+        bool symbolTrailing = false;
         // A fixed frame (such as 28 × 28) instead of one fitted to the content.
         QSizeF frame;
         // Whether the button stretches to the width its row gives it.

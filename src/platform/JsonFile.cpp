@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 #include <charconv>
 #include <cmath>
 
@@ -230,15 +231,74 @@ void appendDate(std::string& out, const QDateTime& when) {
     out.append(buf, p - buf);
 }
 
-int digits(const QString& s, int from, int count) {
+// Both readers work on code units, so that the bytes of a file and a QString
+// are read by the same rules.
+template <class Char> int digits(const Char* s, int count) {
     int v = 0;
-    for (int i = from; i < from + count; ++i) {
-        const char16_t c = s.at(i).unicode();
-        if (c < u'0' || c > u'9')
+    for (int i = 0; i < count; ++i) {
+        const auto c = s[i];
+        if (c < '0' || c > '9')
             return -1;
-        v = v * 10 + (c - u'0');
+        v = v * 10 + int(c - '0');
     }
     return v;
+}
+
+// Days since 1970-01-01 of a civil date in the proleptic Gregorian calendar.
+qint64 daysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = int(y - era * 400);
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+template <class Char> std::optional<QDateTime> readDate(const Char* t, qsizetype size) {
+    // yyyy-MM-ddTHH:mm:ssZ
+    if (size != 20 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' ||
+        t[19] != 'Z')
+        return std::nullopt;
+    const int y = digits(t, 4), mo = digits(t + 5, 2), d = digits(t + 8, 2);
+    const int h = digits(t + 11, 2), mi = digits(t + 14, 2), s = digits(t + 17, 2);
+    // What QDate and QTime take: no year 0, real days of the month, no leap second.
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
+        return std::nullopt;
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > monthDays[mo - 1] + (mo == 2 && leap ? 1 : 0))
+        return std::nullopt;
+    const qint64 secs = daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
+    return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
+}
+
+template <class Char> std::optional<QUuid> readUuid(const Char* t, qsizetype size) {
+    if (size != 36)
+        return std::nullopt;
+    const auto nibble = [](auto c) {
+        return c >= '0' && c <= '9'   ? int(c - '0')
+               : c >= 'a' && c <= 'f' ? int(c - 'a' + 10)
+               : c >= 'A' && c <= 'F' ? int(c - 'A' + 10)
+                                      : -1;
+    };
+    uchar raw[16];
+    int n = 0;
+    for (int i = 0; i < 36; ++i) {
+        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphenPlace) {
+            if (t[i] != '-')
+                return std::nullopt;
+            continue;
+        }
+        const int hi = nibble(t[i]), lo = nibble(t[i + 1]);
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        raw[n++] = uchar(hi << 4 | lo);
+        ++i;
+    }
+    return QUuid(uint(raw[0]) << 24 | uint(raw[1]) << 16 | uint(raw[2]) << 8 | raw[3],
+                 ushort(raw[4] << 8 | raw[5]), ushort(raw[6] << 8 | raw[7]), raw[8], raw[9], raw[10], raw[11],
+                 raw[12], raw[13], raw[14], raw[15]);
 }
 
 void appendUuid(std::string& out, const QUuid& id) {
@@ -267,20 +327,12 @@ QString dateText(const QDateTime& when) {
     return QString::fromStdString(out);
 }
 
-std::optional<QDateTime> parseDate(const QString& text) {
-    // yyyy-MM-ddTHH:mm:ssZ
-    if (text.size() != 20 || text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u'T' ||
-        text.at(13) != u':' || text.at(16) != u':' || text.at(19) != u'Z')
-        return std::nullopt;
-    const int y = digits(text, 0, 4), mo = digits(text, 5, 2), d = digits(text, 8, 2);
-    const int h = digits(text, 11, 2), mi = digits(text, 14, 2), s = digits(text, 17, 2);
-    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || s < 0)
-        return std::nullopt;
-    const QDate date(y, mo, d);
-    const QTime time(h, mi, s);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
+std::optional<QDateTime> parseDate(QStringView text) {
+    return readDate(text.utf16(), text.size());
+}
+
+std::optional<QDateTime> parseDate(QByteArrayView text) {
+    return readDate(text.data(), text.size());
 }
 
 QString uuidText(const QUuid& id) {
@@ -289,17 +341,12 @@ QString uuidText(const QUuid& id) {
     return QString::fromStdString(out);
 }
 
-std::optional<QUuid> parseUuid(const QString& text) {
-    if (text.size() != 36)
-        return std::nullopt;
-    for (int i = 0; i < 36; ++i) {
-        const char16_t c = text.at(i).unicode();
-        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
-        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-        if (hyphenPlace ? c != u'-' : !hex)
-            return std::nullopt;
-    }
-    return QUuid::fromString(text);
+std::optional<QUuid> parseUuid(QStringView text) {
+    return readUuid(text.utf16(), text.size());
+}
+
+std::optional<QUuid> parseUuid(QByteArrayView text) {
+    return readUuid(text.data(), text.size());
 }
 
 void Writer::open(char c) {

@@ -29,12 +29,14 @@ std::optional<QJsonValue> parse(const QByteArray& data);
 // "2026-12-17T09:41:07Z"; sub-second parts are dropped.
 QString dateText(const QDateTime& when);
 // Reads exactly that form (UTC, whole seconds, trailing Z); anything else fails.
-std::optional<QDateTime> parseDate(const QString& text);
+std::optional<QDateTime> parseDate(QStringView text);
+std::optional<QDateTime> parseDate(QByteArrayView text);
 
 // The canonical 36-character form in upper case.
 QString uuidText(const QUuid& id);
 // Reads the 8-4-4-4-12 form in either case, without braces.
-std::optional<QUuid> parseUuid(const QString& text);
+std::optional<QUuid> parseUuid(QStringView text);
+std::optional<QUuid> parseUuid(QByteArrayView text);
 
 // Streams the stored layout straight into bytes, for stores whose files grow
 // large: no intermediate QJsonObject. Callers emit object keys in sorted order.
@@ -101,6 +103,9 @@ public:
     // Reads the file and parses it strictly. Missing and unreadable files and
     // syntax errors give nothing and set the status.
     std::optional<QJsonValue> load();
+    // Only reads it, for a store that reads its own layout faster; a missing
+    // or unreadable file gives nothing and sets the status.
+    std::optional<QByteArray> loadBytes() { return m_file.load(); }
     // The store found the JSON valid but its content wrong.
     void markUndecodable() { m_file.markUndecodable(); }
     // The store decoded the content.

@@ -36,6 +36,10 @@ int runMode(const CommandLine& line, CommandLine::Choice choice) {
         return RenderModes::renderStrip(path, CommandLine::stripTimes());
     case CommandMode::RenderCompanions:
         return RenderModes::renderCompanions(path);
+    case CommandMode::RenderWhatsUp:
+        return RenderModes::renderWhatsUp(path);
+    case CommandMode::RenderInspiration:
+        return RenderModes::renderInspiration(path);
     case CommandMode::RenderWriting:
         return RenderModes::renderWriting(path);
     case CommandMode::EngineSelfTest:

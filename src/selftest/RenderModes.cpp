@@ -3,6 +3,9 @@
 #include "companion/IconViews.h"
 #include "companion/MascotLiveView.h"
 #include "companion/MascotState.h"
+#include "guidance/DevaQuestion.h"
+#include "guidance/InspirationView.h"
+#include "guidance/WhatsUpView.h"
 #include "selftest/RenderStep.h"
 
 namespace {
@@ -49,6 +52,38 @@ int renderCompanions(const QString& path) {
         cells.push_back(companionCell(showsAura));
     auto sheet = Render::sheet(std::move(cells), {18, 0, Qt::AlignVCenter});
     return Render::toPng(*sheet, 2, path);
+}
+
+int renderWhatsUp(const QString& path) {
+    std::vector<std::unique_ptr<QWidget>> cells;
+    cells.push_back(std::make_unique<DevaQuestionView>(false, [](bool) {}));
+    WhatsUpFields fields;
+    fields.choose = [](DevaOption) {};
+    fields.close = [] {};
+    auto panel = std::make_unique<WhatsUpView>(std::move(fields));
+    panel->resize(Render::tileSize);
+    cells.push_back(Render::onWaveUnclipped(std::move(panel)));
+    auto sheet = Render::sheet(std::move(cells), {12, 16, Qt::AlignTop});
+    return Render::toPng(*sheet, 1, path);
+}
+
+int renderInspiration(const QString& path) {
+    const auto pager = [](int index) {
+        auto view = std::make_unique<InspirationView>(
+            std::function<void()>(), [] {}, index);
+        view->resize(Render::tileSize);
+        return Render::onWave(std::move(view));
+    };
+    std::vector<std::unique_ptr<QWidget>> cells;
+    cells.push_back(pager(0));
+    // Waits for the solo subsystem: the task-type choice and the solo setup
+    // (over the solo model with boredom chosen, a new motivation library and
+    // empty records) stand here on their bare wave tiles.
+    cells.push_back(Render::onWave(nullptr));
+    cells.push_back(Render::onWave(nullptr));
+    cells.push_back(pager(6));
+    auto sheet = Render::sheet(std::move(cells));
+    return Render::toPng(*sheet, 1, path);
 }
 
 } // namespace RenderModes

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-// The render modes that picture the companion. Each returns 0 when its PNG
+// The render modes that picture the companion and the guidance screens. Each returns 0 when its PNG
 // file is written, 1 otherwise, and prints nothing.
 namespace RenderModes {
 
@@ -13,6 +13,11 @@ int renderIcon(const QString& path);
 int renderStrip(const QString& path, const QList<double>& times);
 // The book and aura forms side by side, at scale 2.
 int renderCompanions(const QString& path);
+// The deva question beside the What's up panel on the wave, 940 × 744.
+int renderWhatsUp(const QString& path);
+// The inspiration pager at its first and seventh story beside the solo
+// task's screens, 2232 × 744.
+int renderInspiration(const QString& path);
 // The writing setup, a result, the text library and a text open in it, on
 // sample stores in the temporary folder.
 int renderWriting(const QString& path);

@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -51,6 +52,77 @@ protected:
 private:
     Render::WaveBackdrop m_backdrop;
 };
+
+// Room for the wave's ripples beyond the tile; less than the sheet's spacing.
+constexpr int kBleed = 8;
+
+// The backdrop of an unclipped tile: a sibling under it, a little larger,
+// that follows the tile wherever the sheet lays it out.
+class WaveBleed : public QWidget {
+public:
+    explicit WaveBleed(Render::WaveBackdrop backdrop, QWidget* parent)
+        : QWidget(parent)
+        , m_backdrop(std::move(backdrop)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(kBleed, kBleed);
+        m_backdrop(p, QRectF(QPointF(0, 0), QSizeF(Render::tileSize)));
+    }
+
+private:
+    Render::WaveBackdrop m_backdrop;
+};
+
+class UnclippedTile : public QWidget {
+public:
+    explicit UnclippedTile(Render::WaveBackdrop backdrop)
+        : m_backdrop(std::move(backdrop)) {
+        setFixedSize(Render::tileSize);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ParentChange) {
+            delete m_bleed;
+            if (parentWidget()) {
+                m_bleed = new WaveBleed(m_backdrop, parentWidget());
+                m_bleed->lower();
+                follow();
+            }
+        } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            follow();
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    void follow() {
+        if (m_bleed)
+            m_bleed->setGeometry(geometry().adjusted(-kBleed, -kBleed, kBleed, kBleed));
+    }
+
+    Render::WaveBackdrop m_backdrop;
+    QPointer<WaveBleed> m_bleed;
+};
+
+void placeScreen(QWidget* tile, std::unique_ptr<QWidget> screen) {
+    if (!screen)
+        return;
+    QWidget* s = screen.release();
+    s->setParent(tile);
+    s->ensurePolished();
+    if (QLayout* layout = s->layout())
+        layout->activate();
+    const QSize size = s->size().isEmpty() ? s->sizeHint() : s->size();
+    s->setGeometry(QRect(QPoint((Render::tileSize.width() - size.width()) / 2,
+                                (Render::tileSize.height() - size.height()) / 2),
+                         size));
+}
 
 } // namespace
 
@@ -103,16 +175,13 @@ WaveBackdrop grownWave() {
 
 std::unique_ptr<QWidget> onWave(std::unique_ptr<QWidget> screen, const WaveBackdrop& backdrop) {
     auto tile = std::make_unique<WaveTile>(backdrop);
-    if (screen) {
-        QWidget* s = screen.release();
-        s->setParent(tile.get());
-        s->ensurePolished();
-        if (QLayout* layout = s->layout())
-            layout->activate();
-        const QSize size = s->size().isEmpty() ? s->sizeHint() : s->size();
-        s->setGeometry(QRect(
-            QPoint((tileSize.width() - size.width()) / 2, (tileSize.height() - size.height()) / 2), size));
-    }
+    placeScreen(tile.get(), std::move(screen));
+    return tile;
+}
+
+std::unique_ptr<QWidget> onWaveUnclipped(std::unique_ptr<QWidget> screen, const WaveBackdrop& backdrop) {
+    auto tile = std::make_unique<UnclippedTile>(backdrop);
+    placeScreen(tile.get(), std::move(screen));
     return tile;
 }
 

@@ -39,6 +39,11 @@ WaveBackdrop grownWave();
 // over it and clipped to the tile. The tile takes the screen over.
 std::unique_ptr<QWidget> onWave(std::unique_ptr<QWidget> screen, const WaveBackdrop& backdrop = grownWave());
 
+// The same tile, its backdrop not clipped: the wave's rippled edge may reach
+// beyond the tile onto the sheet around it.
+std::unique_ptr<QWidget> onWaveUnclipped(std::unique_ptr<QWidget> screen,
+                                         const WaveBackdrop& backdrop = grownWave());
+
 struct SheetStyle {
     int margin = 12;
     int spacing = 16;

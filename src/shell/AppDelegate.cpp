@@ -10,6 +10,7 @@
 #include "engine/OceanSound.h"
 #include "focus/EffortStore.h"
 #include "focus/FocusTimerModel.h"
+#include "guidance/MotivationLibrary.h"
 #include "kit/DoneLog.h"
 #include "kit/WaveBlocks.h"
 #include "platform/ChildWindows.h"
@@ -96,6 +97,7 @@ AppDelegate::AppDelegate(AppEnvironment env, QObject* parent)
     m_soloHistoryKey = openingTest ? QStringLiteral("soloHistorySelftest") : QStringLiteral("soloHistory");
     m_doneLog = std::make_unique<DoneLog>(
         openingTest ? besideDefault(doneDefault, QStringLiteral("done-tasks-selftest.json")) : doneDefault);
+    m_motivation = std::make_unique<MotivationLibrary>(MotivationSetup::fromEnvironment(m_vars));
     m_profilePanel = new KeyPanel(panelSize);
     m_profilePanel->setLevel(WindowLevel::devaContent);
     m_profilePanel->setBackground(devaCatchClicks());

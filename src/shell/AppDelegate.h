@@ -29,6 +29,7 @@ class DoneLog;
 class EffortStore;
 class FloatingPanel;
 class KeyPanel;
+class MotivationLibrary;
 class OceanSound;
 class QEvent;
 class QKeyEvent;
@@ -126,6 +127,10 @@ public:
     void startDevaChat(DevaOption option);
     // Whether an option's activity exists yet.
     static bool canRoute(DevaOption option);
+    // The inspiration stories from the first one.
+    void showInspiration();
+    // The motivation screen, with a new thought unless keep and one is shown.
+    void showMotivation(bool keep);
     void showFramedChat();
     // The separate chat window beside the companion, in bottom-left space.
     static QRectF chatWindowFrame(const QRectF& companion, const QRectF& visible, const QSizeF& size);
@@ -184,6 +189,8 @@ public:
     OceanSound& sound() const { return *m_sound; }
     ChallengeStore& challengeStore() const { return *m_challengeStore; }
     DoneLog& doneLog() const { return *m_doneLog; }
+    MotivationLibrary& motivation() const { return *m_motivation; }
+    SoloStandIn& solo() { return m_solo; }
     ChatModel& chat() const { return *m_chat; }
     WritingModel& writing() const { return *m_writing; }
     ActivityStandIn& reading() { return m_reading; }
@@ -254,9 +261,11 @@ private:
     std::unique_ptr<ChallengeStore> m_challengeStore;
     std::unique_ptr<EffortStore> m_effortStore;
     std::unique_ptr<FocusTimerModel> m_timerModel;
-    // Waits for the solo subsystem: the records' defaults key.
+    // Waits for the solo subsystem: its model and the records' defaults key.
+    SoloStandIn m_solo;
     QString m_soloHistoryKey;
     std::unique_ptr<DoneLog> m_doneLog;
+    std::unique_ptr<MotivationLibrary> m_motivation;
     QPointer<QWidget> m_challengeSettingsWindow;
     std::function<void()> m_profileContinuation;
     KeyPanel* m_profilePanel = nullptr;

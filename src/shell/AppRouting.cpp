@@ -127,9 +127,10 @@ void AppDelegate::showWhatsUp() {
 }
 
 bool AppDelegate::canRoute(DevaOption option) {
-    // Waits for the reading, meditation, inspiration and solo subsystems:
-    // their options leave the panel as it is.
-    return option == DevaOption::rest || option == DevaOption::writing || option == DevaOption::timer;
+    // Waits for the reading, meditation and solo subsystems: their options
+    // leave the panel as it is.
+    return option == DevaOption::rest || option == DevaOption::writing || option == DevaOption::timer ||
+           option == DevaOption::boost;
 }
 
 void AppDelegate::startDevaChat(DevaOption option) {
@@ -142,6 +143,10 @@ void AppDelegate::startDevaChat(DevaOption option) {
     });
     if (option == DevaOption::writing) {
         showWritingSetup();
+        return;
+    }
+    if (option == DevaOption::boost) {
+        showInspiration();
         return;
     }
     if (option == DevaOption::rest) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/DevaVocabulary.h"
 #include "kit/DoneLog.h"
 
 #include <QDateTime>
@@ -53,6 +54,13 @@ struct ActivityStandIn {
         ++cancels;
         phase = QStringLiteral("setup");
     }
+};
+
+// Waits for the solo subsystem: the solo model's chosen state (boredom, its
+// default) and task name, which the motivation screen reads and writes.
+struct SoloStandIn {
+    DevaState state = DevaState::boredom;
+    QString task;
 };
 
 // Waits for the scenes subsystem: the companion's scene never starts.

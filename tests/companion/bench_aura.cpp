@@ -3,11 +3,13 @@
 #include <QPainter>
 #include <QtTest>
 
-// One frame of the companion's aura form in its 116 × 149 frame.
+// One frame of the aura: the companion's aura form in its 116 × 149 frame,
+// the form button's small one in 34 × 36, and the meditation's large orb.
 class BenchAura : public QObject {
     Q_OBJECT
 private slots:
     void widgetFrame();
+    void paintFrame_data();
     void paintFrame();
 };
 
@@ -22,9 +24,21 @@ void BenchAura::widgetFrame() {
     }
 }
 
+void BenchAura::paintFrame_data() {
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("amplitude");
+    QTest::newRow("aura form 116x149") << 35.0 << QSize(116, 149) << 4.0;
+    QTest::newRow("form button 34x36") << 10.5 << QSize(34, 36) << 1.0;
+    QTest::newRow("breathing orb 470x470") << 140.0 << QSize(470, 470) << 4.0;
+}
+
 void BenchAura::paintFrame() {
-    AuraCanvas canvas(35, false);
-    canvas.resize(116, 149);
+    QFETCH(double, radius);
+    QFETCH(QSize, size);
+    QFETCH(double, amplitude);
+    AuraCanvas canvas(radius, false, 0, amplitude);
+    canvas.resize(size);
     QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
     double t = 0;
     QBENCHMARK {

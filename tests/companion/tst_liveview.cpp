@@ -86,6 +86,43 @@ private slots:
         QVERIFY(!v.isTicking());
     }
 
+    // The moving figure repaints only the part of the panel it leaves and
+    // covers; other changes repaint it all.
+    void movingFigureRepaintsItsOwnArea() {
+        struct Areas : QObject {
+            QRegion painted;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent*>(e)->region();
+                return false;
+            }
+        } areas;
+        MascotState s;
+        MascotLiveView v(s);
+        v.resize(182, 238);
+        v.installEventFilter(&areas);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        const auto tick = [&] {
+            areas.painted = QRegion();
+            m_clock.advance(1.0 / 60);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            return areas.painted.boundingRect();
+        };
+        tick(); // the first tick after a change repaints it all
+        const QRect part = tick();
+        QVERIFY(!part.isEmpty());
+        QVERIFY2(part.width() * part.height() < 182 * 238 * 3 / 4,
+                 qPrintable(QString::number(part.width() * part.height())));
+        s.setWalking(true);
+        QCOMPARE(tick(), v.rect());
+        QVERIFY(tick().width() < 182);
+        s.setGhost(true);
+        QCOMPARE(tick(), v.rect());
+        QCOMPARE(tick(), v.rect());
+    }
+
     void ghostIsFainterThanTheFigure() {
         MascotState s;
         MascotLiveView v(s);

@@ -402,6 +402,48 @@ private slots:
         QVERIFY2(warm > 150, qPrintable(QString::number(warm)));
         QCOMPARE_COLOR(Probe::at(rest, {2, 2}, 2), clear);
     }
+
+    // Every pixel the figure paints lies inside the bounds given for its
+    // pose: idle tricks, walking, the scene's acts and the riders' poses.
+    void boundsHoldTheDrawing_data() {
+        QTest::addColumn<MascotPose>("pose");
+        for (double t = 0; t < 22; t += 0.37)
+            QTest::addRow("idle t=%.2f", t) << MascotPose::at(t, false);
+        for (double t : {0.1, 0.3, 0.55, 0.9})
+            QTest::addRow("walking t=%.2f", t) << MascotPose::at(t, true);
+        for (double p : {0.0, 0.3, 0.5, 0.8, 1.0}) {
+            QTest::addRow("jump p=%.1f", p) << MascotPose::scene(SceneAct::jump(p, 1), 2.0);
+            QTest::addRow("pull cord p=%.1f", p) << MascotPose::scene(SceneAct::pullCord(p), 2.0);
+        }
+        QTest::newRow("run") << MascotPose::scene(SceneAct::run(-1), 0.4);
+        QTest::newRow("ride") << MascotPose::scene(SceneAct::ride(0.7), 1.1);
+        QTest::newRow("surf") << MascotPose::surf(1.2, 0.8);
+        QTest::newRow("skate, kick and throw") << MascotPose::skate(0.8, -1, 0.25, 0.5, pi);
+        QTest::newRow("prone") << MascotPose::prone(1.3, 1, 0.5);
+        QTest::newRow("still") << MascotPose::still();
+    }
+
+    void boundsHoldTheDrawing() {
+        QFETCH(MascotPose, pose);
+        const QRectF bounds = mascotBounds(pose);
+        // Room around the figure box for anything that would stray out.
+        const QPointF origin(100, 120);
+        const QImage img = Probe::render({340, 440}, 1, [&](QPainter& p) {
+            p.translate(origin);
+            drawMascot(p, pose, 1.3);
+        });
+        const QRect inside = bounds.translated(origin).toAlignedRect();
+        bool drawn = false;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                if (qAlpha(img.pixel(x, y)) == 0)
+                    continue;
+                drawn = true;
+                QVERIFY2(inside.contains(x, y),
+                         qPrintable(QStringLiteral("(%1, %2) is painted outside").arg(x).arg(y)));
+            }
+        QVERIFY(drawn);
+    }
 };
 
 QTEST_MAIN(TestMascotDrawing)

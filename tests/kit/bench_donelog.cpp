@@ -37,6 +37,15 @@ private slots:
         }
     }
 
+    // The four figures of the log, as the menu and the wins list show them.
+    void summaryAt10000() {
+        DoneLog log(m_path);
+        QBENCHMARK {
+            const WinsSummary summary(log);
+            QVERIFY(summary.count == 10000);
+        }
+    }
+
     void encodeAt10000() {
         DoneLog log(m_path);
         QBENCHMARK {

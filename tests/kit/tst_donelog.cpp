@@ -96,6 +96,73 @@ private slots:
         QCOMPARE(again.entries().size(), 1);
     }
 
+    // Loading reads the file's bytes itself; whatever the file holds, it must
+    // come to the entries the strict JSON reader and decode() give.
+    void readsAsTheStrictReader_data() {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray one = R"({"agent" : 0, "done" : true, "finished" : "2026-12-17T09:41:07Z",
+            "id" : "6F1C2A4E-0B7D-4C1E-9A3B-2D5E8F7A1B0C", "planned" : 1500, "task" : "Raport", "worked" : 1432.5})";
+        const auto with = [&](const QByteArray& from, const QByteArray& to) {
+            QByteArray f = "[" + one + "]";
+            return f.replace(from, to);
+        };
+        QTest::newRow("one entry") << "[" + one + "]";
+        QTest::newRow("empty") << QByteArray("[]");
+        QTest::newRow("empty, spaced") << QByteArray(" [\n\t] \r\n");
+        QTest::newRow("two entries") << "[" + one + ",\n" + one + "]";
+        QTest::newRow("no space at all") << with(" : ", ":").replace(", ", ",");
+        QTest::newRow("Polish text") << with("Raport", "Zażółć gęślą jaźń");
+        QTest::newRow("escapes") << with("Raport", R"(a\"b\\c\/d\n\te\b\f\r)");
+        QTest::newRow("unicode escape") << with("Raport", R"(\u0105 \ud83d\ude00)");
+        QTest::newRow("lone surrogate escape") << with("Raport", R"(\udc00)");
+        QTest::newRow("bad escape") << with("Raport", R"(\x41)");
+        QTest::newRow("raw tab in a string") << with("Raport", "a\tb");
+        QTest::newRow("invalid UTF-8") << with("Raport", "a\xC3"
+                                                         "\x28"
+                                                         "b");
+        QTest::newRow("overlong UTF-8") << with("Raport", "\xC0\xAF");
+        QTest::newRow("replacement character") << with("Raport", "\xEF\xBF\xBD");
+        QTest::newRow("fraction and exponent") << with("1432.5", "1.4325e3").replace(": 0,", ": -2.5E-1,");
+        QTest::newRow("negative zero") << with(": 0,", ": -0,");
+        QTest::newRow("big whole number") << with("1500", "123456789012345678901");
+        QTest::newRow("too big a number") << with("1500", "1e400");
+        QTest::newRow("leading zero") << with("1500", "01500");
+        QTest::newRow("bare fraction point") << with("1500", "1500.");
+        QTest::newRow("number as text") << with("1500", "\"1500\"");
+        QTest::newRow("done as a number") << with("true", "1");
+        QTest::newRow("missing key") << with(R"("planned" : 1500, )", "");
+        QTest::newRow("duplicate key") << with(R"("task" : "Raport")", R"("task" : "A", "task" : "B")");
+        QTest::newRow("unknown key") << with(R"("task")", R"("extra" : [1, {"a" : null}], "task")");
+        QTest::newRow("null note") << with(R"("task")", R"("note" : null, "voiceNote" : "n.m4a", "task")");
+        QTest::newRow("note as number") << with(R"("task")", R"("note" : 3, "task")");
+        QTest::newRow("optional ids") << with(
+            R"("planned")",
+            R"("meditationId" : null, "readingId" : "0f0e0d0c-0b0a-4908-8706-050403020100", "writingId" : null, "planned")");
+        QTest::newRow("braced id") << with("6F1C2A4E-0B7D-4C1E-9A3B-2D5E8F7A1B0C",
+                                           "{6F1C2A4E-0B7D-4C1E-9A3B-2D5E8F7A1B0C}");
+        QTest::newRow("date with offset") << with("09:41:07Z", "09:41:07+00:00");
+        QTest::newRow("no such day") << with("2026-12-17", "2026-02-30");
+        QTest::newRow("trailing text") << "[" + one + "] x";
+        QTest::newRow("trailing comma") << "[" + one + ",]";
+        QTest::newRow("unclosed") << "[" + one;
+        QTest::newRow("object, not array") << one;
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF[" + one + "]";
+        QTest::newRow("null entry") << QByteArray("[null]");
+    }
+
+    void readsAsTheStrictReader() {
+        QFETCH(QByteArray, file);
+        const auto value = Json::parse(file);
+        const auto strict = value ? DoneLog::decode(*value) : std::nullopt;
+        const auto fast = DoneLog::decodeBytes(file);
+        QCOMPARE(fast.has_value(), strict.has_value());
+        if (strict) {
+            QCOMPARE(fast->size(), strict->size());
+            for (qsizetype i = 0; i < strict->size(); ++i)
+                QVERIFY(fast->at(i) == strict->at(i));
+        }
+    }
+
     void missingFileStartsEmpty() {
         DoneLog log(path(QStringLiteral("sub/done-tasks.json")));
         QCOMPARE(log.loadStatus(), DoneLog::LoadStatus::Missing);

@@ -88,14 +88,36 @@ private slots:
         QTest::newRow("no zone") << QStringLiteral("2026-12-17T09:41:07") << false;
         QTest::newRow("bad month") << QStringLiteral("2026-13-17T09:41:07Z") << false;
         QTest::newRow("date only") << QStringLiteral("2026-12-17") << false;
+        QTest::newRow("leap day") << QStringLiteral("2024-02-29T23:59:59Z") << true;
+        QTest::newRow("leap day of a 400th year") << QStringLiteral("2000-02-29T00:00:00Z") << true;
+        QTest::newRow("no leap day") << QStringLiteral("2023-02-29T12:00:00Z") << false;
+        QTest::newRow("no leap day of a 100th year") << QStringLiteral("1900-02-29T12:00:00Z") << false;
+        QTest::newRow("31 April") << QStringLiteral("2026-04-31T12:00:00Z") << false;
+        QTest::newRow("day 0") << QStringLiteral("2026-04-00T12:00:00Z") << false;
+        QTest::newRow("year 0") << QStringLiteral("0000-01-01T00:00:00Z") << false;
+        QTest::newRow("first year") << QStringLiteral("0001-01-01T00:00:00Z") << true;
+        QTest::newRow("before 1970") << QStringLiteral("1969-12-31T23:59:59Z") << true;
+        QTest::newRow("hour 24") << QStringLiteral("2026-12-17T24:00:00Z") << false;
+        QTest::newRow("leap second") << QStringLiteral("2016-12-31T23:59:60Z") << false;
+        QTest::newRow("sign in a field") << QStringLiteral("2026-+2-17T09:41:07Z") << false;
+        QTest::newRow("non-Latin digit") << QStringLiteral("2026-12-1\u0661T09:41:07Z") << false;
     }
     void dates() {
         QFETCH(QString, text);
         QFETCH(bool, ok);
         const auto d = Json::parseDate(text);
         QCOMPARE(d.has_value(), ok);
-        if (ok)
-            QCOMPARE(Json::dateText(*d), text);
+        // The bytes of a file read by the same rules.
+        const auto fromBytes = Json::parseDate(QByteArrayView(text.toUtf8()));
+        QCOMPARE(fromBytes.has_value(), ok);
+        if (!ok)
+            return;
+        QCOMPARE(Json::dateText(*d), text);
+        QCOMPARE(*fromBytes, *d);
+        // The instant QDate and QTime give.
+        const QDateTime civil(QDate::fromString(text.left(10), Qt::ISODate),
+                              QTime::fromString(text.mid(11, 8), Qt::ISODate), QTimeZone::utc());
+        QCOMPARE(d->toMSecsSinceEpoch(), civil.toMSecsSinceEpoch());
     }
 
     void datesDropSubSecondsAndConvertToUtc() {
@@ -111,6 +133,8 @@ private slots:
         QVERIFY(!Json::parseUuid(QStringLiteral("{6f1c2a4e-0b7d-4c1e-9a3b-2d5e8f7a1b0c}")));
         QVERIFY(!Json::parseUuid(QStringLiteral("6f1c2a4e0b7d4c1e9a3b2d5e8f7a1b0c")));
         QVERIFY(!Json::parseUuid(QStringLiteral("not-a-uuid")));
+        QVERIFY(!Json::parseUuid(QStringLiteral("6f1c2a4e-0b7d-4c1e-9a3b-2d5e8f7a1b0g")));
+        QCOMPARE(Json::parseUuid(QByteArrayView("6F1C2A4E-0B7D-4C1E-9A3B-2D5E8F7A1B0C")).value(), id);
     }
 
     void atomicWriteCreatesTheFolder() {

@@ -88,6 +88,7 @@ private slots:
     void renderFailureGivesOne();
     void rendersTheWritingScreens();
     void companionsShowBothForms();
+    void guidanceSheets();
     void samePictureEveryTime();
     void startsTheApplication_data();
     void startsTheApplication();
@@ -105,7 +106,8 @@ void TestOrvoBinary::modesNotBuiltYet_data() {
     for (const CommandSwitch& s : CommandLine::modeSwitches()) {
         const QString name = QString::fromLatin1(s.name);
         if (name == QLatin1String("--render-icon") || name == QLatin1String("--render-strip") ||
-            name == QLatin1String("--render-companions") || name == QLatin1String("--render-writing") ||
+            name == QLatin1String("--render-companions") || name == QLatin1String("--render-whatsup") ||
+            name == QLatin1String("--render-inspiration") || name == QLatin1String("--render-writing") ||
             name == QLatin1String("--selftest"))
             continue;
         QStringList args{name};
@@ -146,6 +148,10 @@ void TestOrvoBinary::rendersTheCompanion_data() {
     QTest::newRow("companions at scale 2, after a self-test switch")
         << QStringList{"--music-selftest", "--render-companions", "companions.png"} << "companions.png"
         << QSize(2 * (18 + 182 + 182 + 18), 2 * (18 + 238 + 18));
+    QTest::newRow("the question beside What's up") << QStringList{"--render-whatsup", "whatsup.png"}
+                                                   << "whatsup.png" << QSize(12 + 360 + 16 + 540 + 12, 744);
+    QTest::newRow("inspiration and the solo task") << QStringList{"--render-inspiration", "inspiration.png"}
+                                                   << "inspiration.png" << QSize(4 * 540 + 3 * 16 + 24, 744);
 }
 
 void TestOrvoBinary::rendersTheCompanion() {
@@ -172,7 +178,8 @@ void TestOrvoBinary::rendersTheCompanion() {
 
 void TestOrvoBinary::renderFailureGivesOne() {
     QTemporaryDir folder;
-    for (const char* mode : {"--render-icon", "--render-strip", "--render-companions"}) {
+    for (const char* mode : {"--render-icon", "--render-strip", "--render-companions", "--render-whatsup",
+                             "--render-inspiration"}) {
         const Run run = runOrvo({mode, "missing/out.png"}, folder.path());
         QCOMPARE(run.status, 1);
         QCOMPARE(run.out, QByteArray());
@@ -219,6 +226,28 @@ void TestOrvoBinary::companionsShowBothForms() {
     QVERIFY2(spine.green() > spine.red() && spine.green() > spine.blue(), qPrintable(spine.name()));
     const QColor orb = image.pixelColor(2 * (18 + 182 + 91), 2 * (18 + 139)); // the orb in the second
     QVERIFY2(orb.blue() > orb.red() + 40 && orb.blue() > orb.green(), qPrintable(orb.name()));
+}
+
+void TestOrvoBinary::guidanceSheets() {
+    QTemporaryDir folder;
+    QCOMPARE(runOrvo({"--render-whatsup", "w.png"}, folder.path()).status, 0);
+    const QImage whatsUp(folder.filePath(QStringLiteral("w.png")));
+    const QColor paper(0xD9, 0xD2, 0xC3);
+    QCOMPARE(whatsUp.pixelColor(2, 2), paper);
+    // The question at the top of its column: its tail's tip 262 points down, the paper below it.
+    const QColor tail = whatsUp.pixelColor(12 + 180, 12 + 256);
+    QVERIFY2(tail.blue() > tail.red() + 40, qPrintable(tail.name()));
+    QCOMPARE(whatsUp.pixelColor(12 + 180, 12 + 300), paper);
+    const QColor panel = whatsUp.pixelColor(12 + 360 + 16 + 270, 12 + 700);
+    QVERIFY2(panel.blue() > panel.red() + 40, qPrintable(panel.name()));
+
+    QCOMPARE(runOrvo({"--render-inspiration", "i.png"}, folder.path()).status, 0);
+    const QImage sheet(folder.filePath(QStringLiteral("i.png")));
+    const auto tile = [&sheet](int i) { return sheet.copy(12 + i * (540 + 16), 12, 540, 720); };
+    // The solo tiles are the bare wave, alike; the two pagers differ from them and from each other.
+    QCOMPARE(tile(1), tile(2));
+    QVERIFY(tile(0) != tile(1));
+    QVERIFY(tile(0) != tile(3));
 }
 
 void TestOrvoBinary::samePictureEveryTime() {

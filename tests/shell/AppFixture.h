@@ -61,7 +61,7 @@ struct AppFixture {
     AppDelegate& make() {
         AppEnvironment env;
         env.arguments = arguments;
-        env.variables = QProcessEnvironment();
+        env.variables = variables;
         env.screens = &screens;
         env.clock = &clock;
         env.defaults = defaults.get();
@@ -97,6 +97,8 @@ struct AppFixture {
     }
 
     QStringList arguments;
+    // The environment the application reads; empty unless a test fills it.
+    QProcessEnvironment variables;
     // The desktop's own tray icon in place of the fake (session tests).
     bool realTray = false;
 };

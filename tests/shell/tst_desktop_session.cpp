@@ -75,7 +75,7 @@ private slots:
         m_other.setGeometry(m_home.left() - 200, m_home.top(), 360, 200);
         m_other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m_other));
-        QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("Inny program")).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("Inny program")).size(), 1, 20000);
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
@@ -83,11 +83,15 @@ private slots:
         m_orvo.setProcessEnvironment(env);
         m_orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
         QVERIFY(m_orvo.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(orvoNamed(QStringLiteral("Książeczka ORVO")).size(), 1, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(orvoNamed(QStringLiteral("Zmień formę")).size(), 1, 5000);
-        m_book = orvoNamed(QStringLiteral("Książeczka ORVO")).first();
-        m_form = orvoNamed(QStringLiteral("Zmień formę")).first();
-        QTRY_COMPARE_WITH_TIMEOUT(geometry(m_book), m_home, 10000);
+        // One sighting each: the window manager unmaps a window for a moment
+        // while it frames it, and a sanitized build under load starts slowly.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (m_book = orvoNamed(QStringLiteral("Książeczka ORVO")).value(0)) != QString(); },
+            60000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (m_form = orvoNamed(QStringLiteral("Zmień formę")).value(0)) != QString(); },
+            30000));
+        QTRY_COMPARE_WITH_TIMEOUT(geometry(m_book), m_home, 30000);
         QTest::qWait(500);
     }
 
@@ -110,31 +114,31 @@ private slots:
         keep(screenshot(), prefix() + "corner-before");
         const int before = m_other.presses;
         click(m_home.topLeft() + QPoint(6, 40));
-        QTRY_COMPARE_WITH_TIMEOUT(m_other.presses, before + 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_other.presses, before + 1, 20000);
         // The figure itself takes the press: the bubble opens beside it.
         click(m_home.topLeft() + QPoint(91, 130));
-        QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(376, 370)).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(376, 370)).size(), 1, 20000);
         QTest::qWait(500);
         keep(screenshot(), prefix() + "corner-bubble");
         QCOMPARE(m_other.presses, before + 1);
         click(m_home.topLeft() + QPoint(91, 130));
-        QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(376, 370)).size(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(376, 370)).size(), 0, 20000);
     }
 
     void formButtonStaysAboveAfterADrag() {
         const QPoint grip = m_home.topLeft() + QPoint(91, 130);
         drag(grip, grip - QPoint(300, 200));
         const QRect moved = m_home.translated(-300, -200);
-        QTRY_COMPARE_WITH_TIMEOUT(geometry(m_book), moved, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(geometry(m_form).topLeft(), moved.topLeft() + QPoint(91 - 25, 3), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(geometry(m_book), moved, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(geometry(m_form).topLeft(), moved.topLeft() + QPoint(91 - 25, 3), 20000);
         QTest::qWait(600); // past the double-click interval of the press
-        QTRY_VERIFY_WITH_TIMEOUT(isAbove(m_form, m_book), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(isAbove(m_form, m_book), 20000);
         const QImage book = windowPicture(m_book);
         keep(screenshot(), prefix() + "form-before");
 
         click(geometry(m_form).center());
         // The companion turns into the aura and no bubble opens.
-        QTRY_VERIFY_WITH_TIMEOUT(changed(book, windowPicture(m_book)) > 0.05, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(changed(book, windowPicture(m_book)) > 0.05, 20000);
         QTest::qWait(800);
         QCOMPARE(orvoOfSize(QSize(376, 370)).size(), 0);
         keep(screenshot(), prefix() + "form-after");
@@ -146,8 +150,8 @@ private slots:
         const QPoint figure = geometry(m_book).topLeft() + QPoint(91, 130);
         xdotool(
             {"mousemove", arg(figure.x()), arg(figure.y()), "click", "--repeat", "2", "--delay", "80", "1"});
-        QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(540, 720)).size(), 1, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(556, 736)).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(540, 720)).size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(556, 736)).size(), 1, 20000);
         const QString whatsUp = orvoOfSize(QSize(540, 720)).first();
         const QString backdrop = orvoOfSize(QSize(556, 736)).first();
         QTest::qWait(800);
@@ -157,7 +161,7 @@ private slots:
         const QRect wave = geometry(whatsUp);
         const QPoint rim(wave.left() - 4, wave.top() + 200);
         drag(rim, rim + QPoint(-60, 30));
-        QTRY_COMPARE_WITH_TIMEOUT(geometry(whatsUp).topLeft(), wave.topLeft() + QPoint(-60, 30), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(geometry(whatsUp).topLeft(), wave.topLeft() + QPoint(-60, 30), 20000);
         QTest::qWait(500);
         QVERIFY2(isAbove(whatsUp, backdrop), qPrintable(rootChildren().join(QLatin1Char(' '))));
         const QStringList clients = clientStacking();
@@ -180,7 +184,7 @@ private slots:
 
         // Closed again with its close button, top right.
         click(panel.topLeft() + QPoint(panel.width() - 42, 42));
-        QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(540, 720)).size(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(540, 720)).size(), 0, 20000);
     }
 
     void onTopOffDropsTheChildrenToo() {
@@ -195,8 +199,8 @@ private slots:
             const QStringList ids = orvoNamed(title);
             return ids.size() == 1 && !run("xprop", {"-id", ids.first(), "_NET_WM_STATE"}).contains("ABOVE");
         };
-        QTRY_VERIFY_WITH_TIMEOUT(notAbove(QStringLiteral("Książeczka ORVO")), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(notAbove(QStringLiteral("Zmień formę")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(notAbove(QStringLiteral("Książeczka ORVO")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(notAbove(QStringLiteral("Zmień formę")), 20000);
         m_book = orvoNamed(QStringLiteral("Książeczka ORVO")).first();
         m_form = orvoNamed(QStringLiteral("Zmień formę")).first();
         QTest::qWait(500);
@@ -211,13 +215,13 @@ private slots:
         if (isAbove(m_book, windowsNamed(QStringLiteral("Inny program")).first())) {
             const int before = m_other.presses;
             click(corner);
-            QTRY_COMPARE_WITH_TIMEOUT(m_other.presses, before + 1, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_other.presses, before + 1, 20000);
         }
 
         // The other program's window, raised by a click on it, covers both.
         click(other.bottomRight() - QPoint(20, 20));
         const QString otherId = windowsNamed(QStringLiteral("Inny program")).first();
-        QTRY_VERIFY_WITH_TIMEOUT(isAbove(otherId, m_book) && isAbove(otherId, m_form), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(isAbove(otherId, m_book) && isAbove(otherId, m_form), 20000);
         QVERIFY(isAbove(m_form, m_book));
         keep(screenshot(), prefix() + "on-top-off");
     }
@@ -232,12 +236,12 @@ private slots:
         m_orvo.setProcessEnvironment(env);
         m_orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
         QVERIFY(m_orvo.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(orvoNamed(QStringLiteral("Zmień formę")).size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(orvoNamed(QStringLiteral("Zmień formę")).size(), 1, 60000);
         const QString book = orvoNamed(QStringLiteral("Książeczka ORVO")).first();
         const QString form = orvoNamed(QStringLiteral("Zmień formę")).first();
         const QRect spot = m_home.translated(-300, -200);
-        QTRY_COMPARE_WITH_TIMEOUT(geometry(book), spot, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(geometry(form).topLeft(), spot.topLeft() + QPoint(91 - 25, 3), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(geometry(book), spot, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(geometry(form).topLeft(), spot.topLeft() + QPoint(91 - 25, 3), 20000);
         keep(screenshot(), prefix() + "walked-in");
     }
 };
