@@ -1,3 +1,4 @@
+#include "PinnedClock.h"
 #include "Pointer.h"
 #include "WaveRender.h"
 #include "guidance/DevaQuestion.h"
@@ -117,6 +118,8 @@ private slots:
     // The picture measures 360 × 262 with the tail's tip at its bottom edge,
     // under the middle of the card, and free space above the card.
     void tailTipAtTheBottom() {
+        // The card's outline moves with the time, its soft shadow with it.
+        PinnedClock pinned(QDateTime(QDate(2026, 12, 17), QTime(9, 0), Qt::UTC));
         DevaQuestionView view([](bool) {});
         QCOMPARE(view.QWidget::size(), QSize(360, 262));
         QCOMPARE(DevaQuestionView::cardRect(), QRectF(10, 21, 340, 230));
@@ -128,7 +131,7 @@ private slots:
         const QImage image = picture(view);
         QVERIFY(near(image.pixelColor(180, 256), Color::oceanDeep()));
         QCOMPARE(image.pixelColor(180, 4).alpha(), 0);
-        QCOMPARE(image.pixelColor(2, 130).alpha(), 0);
+        QCOMPARE(image.pixelColor(0, 130).alpha(), 0);
         const QColor middle = image.pixelColor(180, 130);
         QVERIFY2(middle.alpha() == 255 && middle.blue() > middle.red() + 40, qPrintable(middle.name()));
     }
