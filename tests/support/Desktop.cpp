@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <X11/Xlib.h>
+
 namespace Desktop {
 
 QString run(const QString& program, const QStringList& args) {
@@ -120,6 +122,23 @@ QString topLevelOf(const QString& window) {
 bool isAbove(const QString& a, const QString& b) {
     const QStringList order = rootChildren();
     return order.indexOf(topLevelOf(a)) > order.indexOf(topLevelOf(b));
+}
+
+void closeWindow(const QString& id) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(id.toULongLong());
+    event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // a pager or a tool acting for the user
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XFlush(display);
+    XCloseDisplay(display);
 }
 
 QImage windowPicture(const QString& id) {

@@ -34,6 +34,10 @@ QString topLevelOf(const QString& window);
 // Whether a stands above b in the root window's stacking order.
 bool isAbove(const QString& a, const QString& b);
 
+// Asks the window manager to close a window, as its close button does
+// (_NET_CLOSE_WINDOW; under XWayland the compositor sees no faked keys).
+void closeWindow(const QString& id);
+
 // One window's own picture.
 QImage windowPicture(const QString& id);
 // The desktop as it shows. Under XWayland the root window holds nothing, so
