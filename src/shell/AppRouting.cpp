@@ -127,10 +127,10 @@ void AppDelegate::showWhatsUp() {
 }
 
 bool AppDelegate::canRoute(DevaOption option) {
-    // Waits for the reading, meditation and solo subsystems: their options
-    // leave the panel as it is.
+    // Waits for the meditation and solo subsystems: their options leave the
+    // panel as it is.
     return option == DevaOption::rest || option == DevaOption::writing || option == DevaOption::timer ||
-           option == DevaOption::boost;
+           option == DevaOption::boost || option == DevaOption::reading;
 }
 
 void AppDelegate::startDevaChat(DevaOption option) {
@@ -141,6 +141,10 @@ void AppDelegate::startDevaChat(DevaOption option) {
         if (self && self->m_whatsUpPanel->windowOpacity() <= 0)
             self->m_whatsUpPanel->hide();
     });
+    if (option == DevaOption::reading) {
+        showReadingSetup(std::nullopt);
+        return;
+    }
     if (option == DevaOption::writing) {
         showWritingSetup();
         return;

@@ -10,6 +10,7 @@
 #include "platform/ChildWindows.h"
 #include "platform/FloatingPanel.h"
 #include "platform/ScreenSpace.h"
+#include "reading/ReadingModel.h"
 #include "shell/WaveBackdrop.h"
 #include "shell/WindowFader.h"
 
@@ -173,9 +174,10 @@ void AppDelegate::closeDeva(bool resumeScreen) {
     m_sound->stop();
     m_chat->setSoundPlaying(m_sound->playing());
     WritingMusic::shared().stop(true);
-    // Waits for the reading and meditation subsystems.
-    if (m_reading.phase == QStringLiteral("reading") || m_reading.phase == QStringLiteral("endPage"))
-        m_reading.cancel();
+    if (m_reading->phase() == ReadingModel::Phase::reading ||
+        m_reading->phase() == ReadingModel::Phase::endPage)
+        m_reading->cancel();
+    // Waits for the meditation subsystem.
     if (m_meditation.phase != QStringLiteral("setup") && m_meditation.phase != QStringLiteral("done"))
         m_meditation.cancel();
     // Only a running attempt is cancelled; the model is made here if need be.

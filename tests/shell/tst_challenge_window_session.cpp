@@ -62,18 +62,23 @@ class TestChallengeWindowSession : public QObject {
 
     qint64 pid() const { return m_orvo.processId(); }
 
-    // "Generator wyzwań…" in the companion's menu.
+    // "Generator wyzwań…" in the companion's menu; once more when a slow
+    // menu was not open yet for the keys.
     QString openFromTheMenu() {
         const QPoint figure = m_home.topLeft() + QPoint(91, 130);
-        xdotool({"mousemove", arg(figure.x()), arg(figure.y()), "click", "3"});
-        QTest::qWait(600);
-        xdotool({"key", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
         QString window;
-        (void)QTest::qWaitFor(
-            [&] {
-                return (window = windowsNamed(QStringLiteral("^Generator wyzwań$"), pid()).value(0)) != "";
-            },
-            30000);
+        for (int attempt = 0; attempt < 3 && window.isEmpty(); ++attempt) {
+            xdotool({"mousemove", arg(figure.x()), arg(figure.y()), "click", "3"});
+            QTest::qWait(600 + 600 * attempt);
+            xdotool({"key", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return (window =
+                                    windowsNamed(QStringLiteral("^Generator wyzwań$"), pid()).value(0)) != "";
+                    },
+                    15000))
+                xdotool({"key", "Escape"});
+        }
         return window;
     }
 
