@@ -264,6 +264,9 @@ void AppDelegate::applicationDidFinishLaunching() {
             m_readingLog->removeSession(id);
         trace(QStringLiteral("orphans"));
     }
+    // The books' Markdown files are checked while the user does something
+    // else, not on the first change.
+    m_readingLog->checkExportsInBackground();
 
     m_opening = std::make_unique<OpeningStandIn>(m_screens, *m_fader);
     m_opening->onSettled = [self] {
