@@ -17,6 +17,7 @@
 #include <QProcessEnvironment>
 #include <QRectF>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,7 @@ class FloatingPanel;
 class KeyPanel;
 class MotivationLibrary;
 class OceanSound;
+class OpeningDirector;
 class QEvent;
 class QKeyEvent;
 class QMenu;
@@ -44,6 +46,7 @@ class ReadingLog;
 class ReadingModel;
 class ReduceMotionSetting;
 class ScreenSpace;
+class SceneDirector;
 class StatusItem;
 class TextLibraryView;
 class WindowFader;
@@ -194,7 +197,8 @@ public:
     BookController* book() const { return m_book.get(); }
     DevaBubbleController& devaBubble();
     bool hasDevaBubble() const { return bool(m_devaBubble); }
-    OpeningStandIn* opening() const { return m_opening.get(); }
+    OpeningDirector* opening() const { return m_opening.get(); }
+    SceneDirector* director() const { return m_director.get(); }
     FloatingPanel* whatsUpPanel() const { return m_whatsUpPanel; }
     KeyPanel* devaChatPanel() const { return m_devaChatPanel; }
     KeyPanel* profilePanel() const { return m_profilePanel; }
@@ -244,6 +248,10 @@ private:
     bool reduceMotion() const;
     void trace(const QString& step) const;
     void buildMainMenu();
+    void createSceneDirector();
+    void createOpeningDirector();
+    // The launch's last step before a scripted test: the opening, or the companion at once.
+    void playOpeningOrEnter();
     void installMonitors();
     void createCompanion();
     void applyCompanionLevel();
@@ -272,8 +280,8 @@ private:
     // In the order of construction.
     std::unique_ptr<BookController> m_book;
     std::unique_ptr<DevaBubbleController> m_devaBubble;
-    std::unique_ptr<SceneStandIn> m_director;
-    std::unique_ptr<OpeningStandIn> m_opening;
+    std::unique_ptr<SceneDirector> m_director;
+    std::unique_ptr<OpeningDirector> m_opening;
     std::unique_ptr<Clock::Timer> m_sceneClock; // nothing starts it
     QPointer<QWidget> m_chatWindow;
     FloatingPanel* m_hiddenDevaPanel = nullptr;
