@@ -83,7 +83,7 @@ void MessageRow::buildUser() {
     inside->setContentsMargins(13, 9, 13, 9);
     auto* label = new FitLabel(m_message.text, textFont(13.5), m_theme.userText(), bubble);
     label->setObjectName(QStringLiteral("userText"));
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setSelectable(true);
     inside->addWidget(label);
     bubble->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     row->addWidget(bubble);

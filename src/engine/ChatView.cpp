@@ -268,6 +268,8 @@ QWidget* ChatView::buildHeader(const ChatTheme& t) {
     QLabel* credit = ChatWidgets::text(creditLine, textFont(11), Color::withOpacity(t.textOnBg(), 0.7), true,
                                        false, header);
     credit->setObjectName(QStringLiteral("credit"));
+    // Two lines at most, ending in an ellipsis in a window too narrow for them.
+    static_cast<WrappedText*>(credit)->setMaximumLines(2);
     titles->addWidget(credit);
     row->addLayout(titles, 1);
 

@@ -1,5 +1,6 @@
 #include "engine/ChatWidgets.h"
 
+#include "engine/WrappedText.h"
 #include "kit/WaveStyle.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -22,11 +23,15 @@ std::function<void(const QUrl&)>& opener() {
 
 QLabel* text(const QString& text, const QFont& font, const QColor& color, bool wrap, bool selectable,
              QWidget* parent) {
+    if (wrap) {
+        auto* w = new WrappedText(text, parent);
+        w->setFont(font);
+        WaveStyle::setTextColor(w, color);
+        w->setSelectable(selectable);
+        return w;
+    }
     QLabel* l = WaveStyle::label(text, font, color, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(wrap);
-    if (wrap)
-        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     if (selectable) {
         l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         l->setCursor(Qt::IBeamCursor);
@@ -94,13 +99,9 @@ void AccentBar::paintEvent(QPaintEvent*) {
 }
 
 LinkText::LinkText(const QString& text, const QUrl& url, const QFont& font, QWidget* parent)
-    : QLabel(parent)
+    : WrappedText(text, parent)
     , m_url(url) {
-    setTextFormat(Qt::PlainText);
-    setText(text);
     setFont(font);
-    setWordWrap(true);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     WaveStyle::setTextColor(this, palette().color(QPalette::Link));
     setCursor(Qt::PointingHandCursor);
@@ -108,7 +109,7 @@ LinkText::LinkText(const QString& text, const QUrl& url, const QFont& font, QWid
 }
 
 void LinkText::mouseReleaseEvent(QMouseEvent* event) {
-    QLabel::mouseReleaseEvent(event);
+    WrappedText::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         ChatWidgets::openLink(m_url);
 }
@@ -134,8 +135,11 @@ GrowingTextEdit::GrowingTextEdit(int minLines, int maxLines, bool submitOnReturn
 }
 
 void GrowingTextEdit::setTextIfChanged(const QString& text) {
-    if (toPlainText() != text)
-        setPlainText(text);
+    if (toPlainText() == text)
+        return;
+    setPlainText(text);
+    // A question put back after a failure is ready to be finished or sent.
+    moveCursor(QTextCursor::End);
 }
 
 int GrowingTextEdit::lineCount() const {
@@ -231,22 +235,14 @@ void ActivitySpinner::timerEvent(QTimerEvent*) {
 }
 
 FitLabel::FitLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-    : QLabel(parent) {
-    setTextFormat(Qt::PlainText);
-    setText(text);
+    : WrappedText(text, parent) {
     setFont(font);
-    setWordWrap(true);
     WaveStyle::setTextColor(this, color);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 
 QSize FitLabel::sizeHint() const {
-    const QFontMetrics fm(font());
-    int width = 0;
-    for (const QString& line : text().split(QLatin1Char('\n')))
-        width = std::max(width, fm.horizontalAdvance(line));
     const QMargins m = contentsMargins();
-    const int w = width + m.left() + m.right() + 2;
+    const int w = naturalWidth() + m.left() + m.right() + 2;
     return {w, heightForWidth(w)};
 }
 

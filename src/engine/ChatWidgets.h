@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/WrappedText.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -11,7 +13,8 @@
 namespace ChatWidgets {
 
 // A plain-text label: whatever the engine, the remote model or the user wrote
-// is shown literally, never read as markup.
+// is shown literally, never read as markup. A wrapping one is a WrappedText:
+// a word too long for its line wraps anywhere.
 QLabel* text(const QString& text, const QFont& font, const QColor& color, bool wrap = true,
              bool selectable = false, QWidget* parent = nullptr);
 
@@ -64,7 +67,7 @@ private:
 
 // The title of a web source: plain text in the link colour that opens its
 // address on a click.
-class LinkText : public QLabel {
+class LinkText : public WrappedText {
     Q_OBJECT
 
 public:
@@ -133,9 +136,9 @@ private:
     void timerEvent(QTimerEvent* event) override;
 };
 
-// A word-wrapping plain-text label that asks for the width of its longest
-// line, so that a bubble hugs a short text and wraps a long one.
-class FitLabel : public QLabel {
+// A wrapping plain-text label that asks for the width of its longest line, so
+// that a bubble hugs a short text and wraps a long one.
+class FitLabel : public WrappedText {
     Q_OBJECT
 
 public:

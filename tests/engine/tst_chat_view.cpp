@@ -5,6 +5,7 @@
 #include "engine/ChatRows.h"
 #include "engine/ChatView.h"
 #include "engine/ChatWidgets.h"
+#include "engine/WrappedText.h"
 #include "kit/WaveDrawings.h"
 #include "kit/WaveStyle.h"
 
@@ -47,6 +48,10 @@ private slots:
     void soundAndModeGoToTheModel();
     void focusRequestFocusesTheField();
     void introShowsTheKnowledgeBase();
+    void aLongTokenStaysInsideTheColumn();
+    void creditLineTakesTwoLinesAtMost_data();
+    void creditLineTakesTwoLinesAtMost();
+    void aQuestionPutBackEndsAtTheCursor();
 };
 
 void TestChatView::initTestCase() {
@@ -445,7 +450,8 @@ void TestChatView::appendingKeepsRows() {
     QCOMPARE(after.mid(0, 2), before);
     // The list scrolls to the newest entry.
     QScrollBar* bar = view.scrollArea()->verticalScrollBar();
-    QVERIFY(bar->maximum() > 0);
+    // New rows take part in the layout once they are shown, from the event loop.
+    QTRY_VERIFY(bar->maximum() > 0);
     QTRY_COMPARE(bar->value(), bar->maximum());
 }
 
@@ -498,6 +504,83 @@ void TestChatView::introShowsTheKnowledgeBase() {
     ChatView problem(&missing);
     QCOMPARE(named<QLabel>(&problem, "engineProblem")->text(), *missing.engineProblem());
     QVERIFY(problem.findChild<QLabel*>(QStringLiteral("baseVersion")) == nullptr);
+}
+
+// A 300-character token (a hash in an engine error, one long word) wraps
+// inside its card; no card reaches past the column, and the text stays whole.
+void TestChatView::aLongTokenStaysInsideTheColumn() {
+    const QString token = QString(QStringLiteral("a1b2c3d4e5")).repeated(30);
+    ChatModel model(noEngine());
+    model.appendMessage(ChatMessage(ChatMessage::Role::user, QStringLiteral("Co to jest ") + token + "?"));
+    EngineReply reply;
+    reply.disposition = QStringLiteral("grounded");
+    reply.sections = {
+        {QStringLiteral("answer"), QStringLiteral("Odpowiedź"), QStringLiteral("Skrót: ") + token}};
+    reply.sources = {{QStringLiteral("S1"), token, QStringLiteral("2024"), token,
+                      QStringLiteral("https://example.org/") + token, QStringLiteral("pełny")}};
+    model.appendMessage(ChatMessage(ChatMessage::Role::assistant, QString(), reply, std::nullopt,
+                                    QStringLiteral("q"), QStringLiteral("kordane")));
+    model.appendMessage(ChatMessage(ChatMessage::Role::error, QStringLiteral("Błąd silnika: ") + token,
+                                    std::nullopt, std::nullopt, token));
+    model.addNote(token);
+    ChatView view(&model);
+    view.resize(500, 1500);
+    keep(render(&view), QStringLiteral("chat-long-token-all"));
+    view.resize(500, 680);
+    keep(render(&view), QStringLiteral("chat-long-token"));
+
+    QWidget* column = view.scrollArea()->widget();
+    QTRY_COMPARE(column->width(), view.scrollArea()->viewport()->width());
+    QCOMPARE(view.rows().size(), 4);
+    for (MessageRow* row : view.rows()) {
+        const QRect inColumn(row->mapTo(column, QPoint()), row->size());
+        QVERIFY2(column->rect().contains(inColumn), qPrintable(QStringLiteral("%1 wide").arg(row->width())));
+    }
+    int whole = 0;
+    for (WrappedText* text : column->findChildren<WrappedText*>()) {
+        const QRect inColumn(text->mapTo(column, QPoint()), text->size());
+        QVERIFY2(column->rect().contains(inColumn), qPrintable(text->objectName()));
+        QVERIFY(text->height() >= text->heightForWidth(text->width()));
+        if (text->text().contains(token))
+            ++whole;
+    }
+    // The question, the section, the source's title and author line, the error, its query and the note.
+    QVERIFY2(whole >= 7, qPrintable(QString::number(whole)));
+}
+
+void TestChatView::creditLineTakesTwoLinesAtMost_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide") << 900;
+    QTest::newRow("chat window") << 500;
+    QTest::newRow("narrow") << 300;
+}
+
+void TestChatView::creditLineTakesTwoLinesAtMost() {
+    QFETCH(int, width);
+    ChatModel model(noEngine());
+    ChatView view(
+        &model, [] {}, [] {});
+    view.resize(width, 600);
+    keep(render(&view), QStringLiteral("chat-credit-%1").arg(width));
+    auto* credit = named<WrappedText>(&view, "credit");
+    QVERIFY(credit);
+    QCOMPARE(credit->text(),
+             QStringLiteral("Inspiracja: „Deva. Psychologia optymalnego doświadczenia”, Morrowen"));
+    const int lines = int(credit->linesFor(credit->contentsRect().width()).size());
+    QVERIFY2(lines >= 1 && lines <= 2, qPrintable(QString::number(lines)));
+    // Never cut short: the label is at least as tall as its lines.
+    QVERIFY(credit->height() >= credit->heightForWidth(credit->width()));
+}
+
+// A failed question comes back into the field with the cursor at its end.
+void TestChatView::aQuestionPutBackEndsAtTheCursor() {
+    ChatModel model(noEngine());
+    ChatView view(&model);
+    view.resize(500, 680);
+    view.show();
+    model.setInput(QStringLiteral("Dlaczego nie odpowiadasz?"));
+    QCOMPARE(view.input()->toPlainText(), QStringLiteral("Dlaczego nie odpowiadasz?"));
+    QCOMPARE(view.input()->textCursor().position(), int(model.input().size()));
 }
 
 QTEST_MAIN(TestChatView)

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <X11/Xlib.h>
+
 namespace Desktop {
 
 QString run(const QString& program, const QStringList& args) {
@@ -127,6 +129,23 @@ QString topLevelUnderPointer() {
     const QString id =
         window.match(run(QStringLiteral("xdotool"), {"getmouselocation", "--shell"})).captured(1);
     return id.isEmpty() ? QString() : topLevelOf(id);
+}
+
+void closeWindow(const QString& id) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(id.toULongLong());
+    event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // a pager or a tool acting for the user
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XFlush(display);
+    XCloseDisplay(display);
 }
 
 QImage windowPicture(const QString& id) {

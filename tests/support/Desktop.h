@@ -37,6 +37,10 @@ bool isAbove(const QString& a, const QString& b);
 // X server finds it through every input shape, as for a real press.
 QString topLevelUnderPointer();
 
+// Asks the window manager to close a window, as its close button does
+// (_NET_CLOSE_WINDOW; under XWayland the compositor sees no faked keys).
+void closeWindow(const QString& id);
+
 // One window's own picture.
 QImage windowPicture(const QString& id);
 // The desktop as it shows. Under XWayland the root window holds nothing, so
