@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QUuid>
@@ -37,6 +38,12 @@ QString uuidText(const QUuid& id);
 // Reads the 8-4-4-4-12 form in either case, without braces.
 std::optional<QUuid> parseUuid(QStringView text);
 std::optional<QUuid> parseUuid(QByteArrayView text);
+
+// Reading one key of a stored object. A number must be finite; an optional
+// text that is missing or null is absent, anything else but a text fails.
+bool readNumber(const QJsonObject& object, QLatin1StringView key, double& out);
+bool readText(const QJsonObject& object, QLatin1StringView key, QString& out);
+bool readOptionalText(const QJsonObject& object, QLatin1StringView key, std::optional<QString>& out);
 
 // Streams the stored layout straight into bytes, for stores whose files grow
 // large: no intermediate QJsonObject. Callers emit object keys in sorted order.
