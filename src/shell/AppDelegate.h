@@ -29,6 +29,8 @@ class DoneLog;
 class EffortStore;
 class FloatingPanel;
 class KeyPanel;
+class MeditationLog;
+class MeditationModel;
 class MotivationLibrary;
 class OceanSound;
 class QEvent;
@@ -39,12 +41,14 @@ class QMouseEvent;
 class QWidget;
 class QWindow;
 class ReduceMotionSetting;
+class ReflectionModel;
 class ScreenSpace;
 class StatusItem;
 class TextLibraryView;
 class WindowFader;
 class WritingLog;
 class WritingModel;
+struct MeditationSession;
 struct WritingSession;
 
 // What the application object reads from the outside world. Every field
@@ -63,6 +67,8 @@ struct AppEnvironment {
     std::function<FocusTimerModel::Ask()> timerEngine;
     // Receives the name of every launch step as it runs.
     std::function<void(const QString&)> trace;
+    // The system's alert sound; QApplication::beep() when empty.
+    std::function<void()> beep;
 };
 
 // The one application object: owns every store, model and panel, builds
@@ -154,6 +160,14 @@ public:
     // The text library on the wave, while it shows.
     TextLibraryView* textLibrary() const;
 
+    // Meditation: the setup, the session, its result and the reflection editor.
+    void showMeditationSetup();
+    void startMeditation();
+    void finishMeditation();
+    void showReflection(const QString& sound);
+    // The wins entry of a saved meditation.
+    static DoneEntry meditationEntry(const MeditationSession& session);
+
     // The focus timer and the state question.
     void showTimer(bool firstRun, const QString& task, std::optional<int> limitMinutes, TimerKind kind,
                    std::function<void()> then);
@@ -194,10 +208,11 @@ public:
     ChatModel& chat() const { return *m_chat; }
     WritingModel& writing() const { return *m_writing; }
     ActivityStandIn& reading() { return m_reading; }
-    ActivityStandIn& meditation() { return m_meditation; }
+    MeditationModel& meditation() const { return *m_meditation; }
     ReadingLogStandIn& readingLog() { return m_readingLog; }
     WritingLog& writingLog() const { return *m_writingLog; }
-    LinkedSessionsStandIn& meditationLog() { return m_meditationLog; }
+    MeditationLog& meditationLog() const { return *m_meditationLog; }
+    ReflectionModel& reflection() const { return *m_reflection; }
     StatusItem* statusItem() const { return m_statusItem.get(); }
     QMenu* statusMenu() const { return m_statusMenu.get(); }
     QMenuBar* mainMenuBar() const { return m_mainMenu.get(); }
@@ -277,8 +292,9 @@ private:
     QPointer<TextLibraryView> m_textLibrary;
     ActivityStandIn m_reading;
     ReadingLogStandIn m_readingLog;
-    ActivityStandIn m_meditation;
-    LinkedSessionsStandIn m_meditationLog;
+    std::unique_ptr<MeditationModel> m_meditation;
+    std::unique_ptr<MeditationLog> m_meditationLog;
+    std::unique_ptr<ReflectionModel> m_reflection;
     struct PanelDrag {
         QPointer<FloatingPanel> window;
         PanelDragTracker tracker;

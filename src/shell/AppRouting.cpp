@@ -127,10 +127,10 @@ void AppDelegate::showWhatsUp() {
 }
 
 bool AppDelegate::canRoute(DevaOption option) {
-    // Waits for the reading, meditation and solo subsystems: their options
-    // leave the panel as it is.
-    return option == DevaOption::rest || option == DevaOption::writing || option == DevaOption::timer ||
-           option == DevaOption::boost;
+    // Waits for the reading and solo subsystems: their options leave the
+    // panel as it is.
+    return option == DevaOption::rest || option == DevaOption::writing || option == DevaOption::meditation ||
+           option == DevaOption::timer || option == DevaOption::boost;
 }
 
 void AppDelegate::startDevaChat(DevaOption option) {
@@ -147,6 +147,10 @@ void AppDelegate::startDevaChat(DevaOption option) {
     }
     if (option == DevaOption::boost) {
         showInspiration();
+        return;
+    }
+    if (option == DevaOption::meditation) {
+        showMeditationSetup();
         return;
     }
     if (option == DevaOption::rest) {

@@ -7,6 +7,7 @@
 #include "engine/OceanSound.h"
 #include "kit/WaveBlocks.h"
 #include "kit/WritingMusic.h"
+#include "meditation/MeditationModel.h"
 #include "platform/ChildWindows.h"
 #include "platform/FloatingPanel.h"
 #include "platform/ScreenSpace.h"
@@ -173,11 +174,12 @@ void AppDelegate::closeDeva(bool resumeScreen) {
     m_sound->stop();
     m_chat->setSoundPlaying(m_sound->playing());
     WritingMusic::shared().stop(true);
-    // Waits for the reading and meditation subsystems.
+    // Waits for the reading subsystem.
     if (m_reading.phase == QStringLiteral("reading") || m_reading.phase == QStringLiteral("endPage"))
         m_reading.cancel();
-    if (m_meditation.phase != QStringLiteral("setup") && m_meditation.phase != QStringLiteral("done"))
-        m_meditation.cancel();
+    if (m_meditation->phase() != MeditationModel::Phase::setup &&
+        m_meditation->phase() != MeditationModel::Phase::done)
+        m_meditation->cancel();
     // Only a running attempt is cancelled; the model is made here if need be.
     timerModel().cancel();
     hideDeva(remembered);

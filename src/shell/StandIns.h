@@ -37,16 +37,8 @@ public:
     QVector<QUuid> removedSessions;
 };
 
-// Waits for the meditation subsystem: a store that only notes which linked
-// sessions a removed win asked it to delete.
-class LinkedSessionsStandIn {
-public:
-    void remove(const QUuid& id) { removed.append(id); }
-    QVector<QUuid> removed;
-};
-
-// Waits for the reading and meditation subsystems: the session phases that
-// closing the wave stops.
+// Waits for the reading subsystem: the session phases that closing the wave
+// stops.
 struct ActivityStandIn {
     QString phase = QStringLiteral("setup");
     int cancels = 0;

@@ -49,6 +49,7 @@ struct AppFixture {
     std::unique_ptr<Defaults> defaults;
     ReduceMotionSetting motion;
     QStringList steps;
+    int beeps = 0;
     std::unique_ptr<AppDelegate> app;
 
     explicit AppFixture(QStringList args = {}, bool reduce = true) {
@@ -70,6 +71,7 @@ struct AppFixture {
             env.statusItem = [] { return std::make_unique<FakeStatusItem>(); };
         env.bubbleMonitor = [](std::function<void()>) { return nullptr; };
         env.trace = [this](const QString& step) { steps << step; };
+        env.beep = [this] { ++beeps; };
         app = std::make_unique<AppDelegate>(env);
         return *app;
     }
