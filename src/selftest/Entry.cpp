@@ -42,6 +42,8 @@ int runMode(const CommandLine& line, CommandLine::Choice choice) {
         return RenderModes::renderInspiration(path);
     case CommandMode::RenderWriting:
         return RenderModes::renderWriting(path);
+    case CommandMode::RenderMeditation:
+        return RenderModes::renderMeditation(path);
     case CommandMode::EngineSelfTest:
         return engineSelfTest();
     case CommandMode::Start:
