@@ -42,7 +42,10 @@ public:
     int streakDays() const;
 
     // The user's own local time unless a test sets a zone.
-    void setTimeZone(const std::optional<QTimeZone>& zone) { m_zone = zone; }
+    void setTimeZone(const std::optional<QTimeZone>& zone) {
+        m_zone = zone;
+        m_days.reset();
+    }
 
     static std::optional<QByteArray> encodeBytes(const QVector<MeditationSession>& sessions);
 
@@ -52,14 +55,15 @@ signals:
 private:
     void persist();
     void changed();
-    QDateTime startOfDay(const QDate& day) const;
-    bool hasSessionOn(const QDate& day) const;
+    QTimeZone zone() const;
+    // The local calendar day of each session, as a day number, each once and
+    // sorted; built when first needed after a change.
+    const std::vector<qint64>& days() const;
 
     Clock* m_clock;
     JsonStoreFile m_file;
     QVector<MeditationSession> m_sessions;
     JsonRecordCache<MeditationSession> m_texts;
     std::optional<QTimeZone> m_zone;
-    // The sessions' instants in milliseconds, sorted; built when first needed.
-    mutable std::optional<std::vector<qint64>> m_instants;
+    mutable std::optional<std::vector<qint64>> m_days;
 };
