@@ -226,6 +226,15 @@ void DevaQuestionView::buildLayers(qreal ratio) {
         up.drawImage(0, 0, alpha);
     }
     m_under.setDevicePixelRatio(ratio);
+    // The wave covers its rectangle less its ripples whatever t is; the
+    // shadow only shows in the band around that.
+    const QRectF covered = wave.adjusted(6, 6, -6, -6);
+    const QRectF all(QPointF(0, 0), QSizeF(size));
+    m_underParts = {QRectF(all.left(), all.top(), all.width(), covered.top()),
+                    QRectF(all.left(), covered.bottom(), all.width(), all.bottom() - covered.bottom()),
+                    QRectF(all.left(), covered.top(), covered.left(), covered.height()),
+                    QRectF(covered.right(), covered.top(), all.right() - covered.right(), covered.height())};
+    m_overParts = {tailRect(), m_labelRect, m_questionRect.adjusted(0, 0, 0, 6)};
 
     m_over = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     m_over.setDevicePixelRatio(ratio);
@@ -254,9 +263,13 @@ void DevaQuestionView::paintFrame(QPainter& painter, double t) {
     const qreal ratio = painter.device()->devicePixelRatioF();
     if (m_over.isNull() || m_over.devicePixelRatioF() != ratio)
         buildLayers(ratio);
-    painter.drawImage(0, 0, m_under);
+    const auto blit = [&painter, ratio](const QImage& image, const QList<QRectF>& parts) {
+        for (const QRectF& r : parts)
+            painter.drawImage(r, image, QRectF(r.topLeft() * ratio, r.size() * ratio));
+    };
+    blit(m_under, m_underParts);
     drawWaveMorph(painter, 1, t, cardRect().adjusted(6, 6, -6, -6));
-    painter.drawImage(0, 0, m_over);
+    blit(m_over, m_overParts);
 }
 
 void DevaQuestionView::paintEvent(QPaintEvent*) {

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QList>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -93,7 +94,11 @@ private:
     FrameTicker* m_ticker = nullptr;
     QRectF m_labelRect;
     QRectF m_questionRect;
-    // Under the wave: the shadow. Over it: the tail and the texts.
+    // Under the wave: the shadow. Over it: the tail and the texts. Each is
+    // drawn only where it shows: the shadow around the wave, the layer over
+    // it where it holds something.
     QImage m_under;
     QImage m_over;
+    QList<QRectF> m_underParts;
+    QList<QRectF> m_overParts;
 };

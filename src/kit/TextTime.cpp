@@ -57,11 +57,19 @@ QString clockText(double seconds) {
     qint64 s = static_cast<qint64>(rounded);
     if (s < 0)
         s = 0;
-    if (s < 3600)
-        return QString::asprintf("%lld:%02lld", static_cast<long long>(s / 60),
-                                 static_cast<long long>(s % 60));
-    return QString::asprintf("%lld:%02lld:%02lld", static_cast<long long>(s / 3600),
-                             static_cast<long long>((s / 60) % 60), static_cast<long long>(s % 60));
+    // Formatted by hand: lists of thousands of sessions call this per row.
+    const auto twoDigits = [](QString& out, qint64 n) {
+        out += QLatin1Char(char('0' + n / 10));
+        out += QLatin1Char(char('0' + n % 10));
+    };
+    QString text = QString::number(s < 3600 ? s / 60 : s / 3600);
+    text += QLatin1Char(':');
+    if (s >= 3600) {
+        twoDigits(text, (s / 60) % 60);
+        text += QLatin1Char(':');
+    }
+    twoDigits(text, s % 60);
+    return text;
 }
 
 QString deltaText(double seconds) {

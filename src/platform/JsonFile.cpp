@@ -456,6 +456,10 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
     return StoreFile(path).write(bytes);
 }
 
+std::optional<QString> writeFileReportingError(const QString& path, const QByteArray& bytes) {
+    return StoreFile(path).writeReporting(bytes);
+}
+
 } // namespace Json
 
 JsonStoreFile::JsonStoreFile(QString path, Access access)

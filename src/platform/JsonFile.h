@@ -87,6 +87,8 @@ private:
 // Writes the bytes as a store writes its file (see StoreFile): atomically,
 // private to the user, kept for a later attempt and reported when it fails.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+// The same, with the system's text of a failure; nothing on success.
+std::optional<QString> writeFileReportingError(const QString& path, const QByteArray& bytes);
 
 } // namespace Json
 

@@ -139,9 +139,12 @@ void report(const QString& path, const QString& reason) {
     handler(name, reason);
 }
 
-bool store(const QString& path, const QByteArray& bytes, const std::shared_ptr<StoreFile::Damage>& damage) {
+bool store(const QString& path, const QByteArray& bytes, const std::shared_ptr<StoreFile::Damage>& damage,
+           QString* failure = nullptr) {
     QString reason;
     const bool ok = attempt(path, bytes, *damage, reason);
+    if (failure)
+        *failure = reason;
     {
         std::lock_guard guard(registry().lock);
         if (ok)
@@ -220,6 +223,15 @@ bool StoreFile::write(const QByteArray& bytes) {
     if (m_access == Access::ReadOnly)
         return false;
     return store(m_path, bytes, m_damage);
+}
+
+std::optional<QString> StoreFile::writeReporting(const QByteArray& bytes) {
+    if (m_access == Access::ReadOnly)
+        return systemReason(EROFS);
+    QString reason;
+    if (store(m_path, bytes, m_damage, &reason))
+        return std::nullopt;
+    return reason;
 }
 
 QString StoreFile::damagedCopy() const {

@@ -42,6 +42,8 @@ public:
     // True once the bytes are the file's content. A read-only file never
     // writes; any other failure keeps the bytes for the next attempt.
     bool write(const QByteArray& bytes);
+    // The same, giving the system's reason of a failure; nothing on success.
+    std::optional<QString> writeReporting(const QByteArray& bytes);
 
     // Where the damaged original went, if it was moved.
     QString damagedCopy() const;

@@ -1,7 +1,9 @@
 #include "selftest/Entry.h"
 
 #include "platform/Defaults.h"
+#include "platform/QuickExit.h"
 #include "selftest/EngineSelfTest.h"
+#include "selftest/ReadingModes.h"
 #include "selftest/RenderModes.h"
 #include "shell/Application.h"
 
@@ -40,6 +42,14 @@ int runMode(const CommandLine& line, CommandLine::Choice choice) {
         return RenderModes::renderWhatsUp(path);
     case CommandMode::RenderInspiration:
         return RenderModes::renderInspiration(path);
+    case CommandMode::RenderReading:
+        // The reading session may have played the user's music: end without
+        // the sound system's racy teardown.
+        quickExit(ReadingModes::renderReading(path));
+    case CommandMode::ReadingShelfSelfTest:
+        return ReadingModes::shelfSelfTest();
+    case CommandMode::SyncSelfTest:
+        return ReadingModes::syncSelfTest();
     case CommandMode::RenderWriting:
         return RenderModes::renderWriting(path);
     case CommandMode::RenderMeditation:

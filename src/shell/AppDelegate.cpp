@@ -23,6 +23,8 @@
 #include "platform/ReduceMotion.h"
 #include "platform/ScreenSpace.h"
 #include "platform/StoreFile.h"
+#include "reading/ReadingLog.h"
+#include "reading/ReadingModel.h"
 #include "shell/LightStripStandIn.h"
 #include "shell/StatusItem.h"
 #include "shell/WaveBackdrop.h"
@@ -104,6 +106,9 @@ AppDelegate::AppDelegate(AppEnvironment env, QObject* parent)
     m_profilePanel = new KeyPanel(panelSize);
     m_profilePanel->setLevel(WindowLevel::devaContent);
     m_profilePanel->setBackground(devaCatchClicks());
+    m_reading = std::make_unique<ReadingModel>(&m_clock, &m_defaults);
+    m_readingLog =
+        std::make_unique<ReadingLog>(ReadingLog::defaultURL(), ReadingLog::booksFolder(), &m_clock);
     m_chat = std::make_unique<ChatModel>();
     m_writing = std::make_unique<WritingModel>(&m_clock, &m_defaults);
     m_writingLog = std::make_unique<WritingLog>();
@@ -237,7 +242,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             return;
         for (const DoneEntry& e : removed) {
             if (e.readingId)
-                self->m_readingLog.removeSession(*e.readingId);
+                self->m_readingLog->removeSession(*e.readingId);
             if (e.writingId)
                 self->m_writingLog->remove(*e.writingId);
             if (e.meditationId)
@@ -248,11 +253,12 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     // Every reading session that no win names goes: only when the wins were
     // really read from their own file, or a lost wins file would take the
-    // whole reading history with it.
+    // whole reading history with it. A damaged wins file set aside at an
+    // earlier start counts as lost until the user removes the copy.
     if (!hasSwitch(QStringLiteral("--gui-selftest")) && !hasSwitch(QStringLiteral("--opening-selftest")) &&
-        m_doneLog->loadStatus() == DoneLog::LoadStatus::Loaded) {
-        for (const QUuid& id : m_readingLog.orphanSessions(m_doneLog->entries()))
-            m_readingLog.removeSession(id);
+        m_doneLog->loadStatus() == DoneLog::LoadStatus::Loaded && !winsWereSetAside()) {
+        for (const QUuid& id : m_readingLog->orphanSessions(m_doneLog->entries()))
+            m_readingLog->removeSession(id);
         trace(QStringLiteral("orphans"));
     }
 
@@ -297,6 +303,13 @@ void AppDelegate::applicationDidFinishLaunching() {
         notBuiltYet(QStringLiteral("--opening-selftest"));
     else if (argumentAfter(QStringLiteral("--gui-selftest")))
         notBuiltYet(QStringLiteral("--gui-selftest"));
+}
+
+bool AppDelegate::winsWereSetAside() const {
+    const QFileInfo wins(m_doneLog->url());
+    return !wins.dir()
+                .entryList({wins.fileName() + QStringLiteral(".damaged-*")}, QDir::Files | QDir::Hidden)
+                .isEmpty();
 }
 
 bool AppDelegate::notBuiltYet(const QString& what) {

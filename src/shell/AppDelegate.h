@@ -4,6 +4,7 @@
 #include "focus/FocusTimerModel.h"
 #include "guidance/DevaBubbleController.h"
 #include "guidance/WhatsUpOptions.h"
+#include "reading/ReadingRecords.h"
 #include "shell/MenuModel.h"
 #include "shell/StandIns.h"
 #include "shell/WaveGeometry.h"
@@ -40,6 +41,8 @@ class QMenuBar;
 class QMouseEvent;
 class QWidget;
 class QWindow;
+class ReadingLog;
+class ReadingModel;
 class ReduceMotionSetting;
 class ReflectionModel;
 class ScreenSpace;
@@ -149,6 +152,13 @@ public:
     void editProfileFromSettings();
     void showDoneList(std::function<void()> back);
 
+    // Reading.
+    void showReadingSetup(const std::optional<QString>& book);
+    void startReading();
+    void presentReadingSession();
+    void finishReading();
+    void showBooks(const std::optional<QString>& open, std::function<void()> back);
+
     // Writing: the setup, the session, its result and the text library.
     void showWritingSetup();
     void startWriting();
@@ -207,9 +217,9 @@ public:
     SoloStandIn& solo() { return m_solo; }
     ChatModel& chat() const { return *m_chat; }
     WritingModel& writing() const { return *m_writing; }
-    ActivityStandIn& reading() { return m_reading; }
+    ReadingModel& reading() const { return *m_reading; }
     MeditationModel& meditation() const { return *m_meditation; }
-    ReadingLogStandIn& readingLog() { return m_readingLog; }
+    ReadingLog& readingLog() const { return *m_readingLog; }
     WritingLog& writingLog() const { return *m_writingLog; }
     MeditationLog& meditationLog() const { return *m_meditationLog; }
     ReflectionModel& reflection() const { return *m_reflection; }
@@ -249,6 +259,8 @@ private:
     bool isOurDevaPanel(const QWindow* window) const;
     FloatingPanel* panelOf(const QWindow* window) const;
     bool notBuiltYet(const QString& what);
+    // Whether a damaged wins file was set aside beside the wins file.
+    bool winsWereSetAside() const;
     bool handleShortcut(QKeyEvent* event);
     void tellWriteFailure(const QString& text);
 
@@ -290,8 +302,11 @@ private:
     std::unique_ptr<WritingModel> m_writing;
     std::unique_ptr<WritingLog> m_writingLog;
     QPointer<TextLibraryView> m_textLibrary;
-    ActivityStandIn m_reading;
-    ReadingLogStandIn m_readingLog;
+    std::unique_ptr<ReadingModel> m_reading;
+    std::unique_ptr<ReadingLog> m_readingLog;
+    // The last session's book as it was before the session touched it: the
+    // title and the library's book of that title, if it had one.
+    std::optional<std::pair<QString, std::optional<ReadingBook>>> m_readingBefore;
     std::unique_ptr<MeditationModel> m_meditation;
     std::unique_ptr<MeditationLog> m_meditationLog;
     std::unique_ptr<ReflectionModel> m_reflection;

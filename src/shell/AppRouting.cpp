@@ -127,10 +127,9 @@ void AppDelegate::showWhatsUp() {
 }
 
 bool AppDelegate::canRoute(DevaOption option) {
-    // Waits for the reading and solo subsystems: their options leave the
-    // panel as it is.
-    return option == DevaOption::rest || option == DevaOption::writing || option == DevaOption::meditation ||
-           option == DevaOption::timer || option == DevaOption::boost;
+    // Waits for the solo subsystem: its option leaves the panel as it is.
+    return option == DevaOption::rest || option == DevaOption::writing || option == DevaOption::timer ||
+           option == DevaOption::boost || option == DevaOption::reading || option == DevaOption::meditation;
 }
 
 void AppDelegate::startDevaChat(DevaOption option) {
@@ -141,6 +140,10 @@ void AppDelegate::startDevaChat(DevaOption option) {
         if (self && self->m_whatsUpPanel->windowOpacity() <= 0)
             self->m_whatsUpPanel->hide();
     });
+    if (option == DevaOption::reading) {
+        showReadingSetup(std::nullopt);
+        return;
+    }
     if (option == DevaOption::writing) {
         showWritingSetup();
         return;

@@ -11,6 +11,7 @@
 #include "platform/ChildWindows.h"
 #include "platform/FloatingPanel.h"
 #include "platform/ScreenSpace.h"
+#include "reading/ReadingModel.h"
 #include "shell/WaveBackdrop.h"
 #include "shell/WindowFader.h"
 
@@ -174,9 +175,9 @@ void AppDelegate::closeDeva(bool resumeScreen) {
     m_sound->stop();
     m_chat->setSoundPlaying(m_sound->playing());
     WritingMusic::shared().stop(true);
-    // Waits for the reading subsystem.
-    if (m_reading.phase == QStringLiteral("reading") || m_reading.phase == QStringLiteral("endPage"))
-        m_reading.cancel();
+    if (m_reading->phase() == ReadingModel::Phase::reading ||
+        m_reading->phase() == ReadingModel::Phase::endPage)
+        m_reading->cancel();
     if (m_meditation->phase() != MeditationModel::Phase::setup &&
         m_meditation->phase() != MeditationModel::Phase::done)
         m_meditation->cancel();

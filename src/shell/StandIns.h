@@ -20,34 +20,6 @@ class WindowFader;
 // yet. Each class here keeps the member names its real counterpart will have,
 // so that the routing reads the same once the subsystem lands.
 
-// Waits for the reading subsystem: a library without sessions. The launch's
-// clean-up of orphaned sessions already runs against it, under its guards.
-class ReadingLogStandIn {
-public:
-    QVector<QUuid> orphanSessions(const QVector<DoneEntry>& entries) {
-        Q_UNUSED(entries);
-        ++orphanQueries;
-        return orphans;
-    }
-    void removeSession(const QUuid& id) { removedSessions.append(id); }
-
-    // What the clean-up saw and did, and what it finds (tests fill it).
-    QVector<QUuid> orphans;
-    int orphanQueries = 0;
-    QVector<QUuid> removedSessions;
-};
-
-// Waits for the reading subsystem: the session phases that closing the wave
-// stops.
-struct ActivityStandIn {
-    QString phase = QStringLiteral("setup");
-    int cancels = 0;
-    void cancel() {
-        ++cancels;
-        phase = QStringLiteral("setup");
-    }
-};
-
 // Waits for the solo subsystem: the solo model's chosen state (boredom, its
 // default) and task name, which the motivation screen reads and writes.
 struct SoloStandIn {

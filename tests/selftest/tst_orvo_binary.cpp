@@ -1,3 +1,4 @@
+#include "OrvoProcess.h"
 #include "TestSupport.h"
 #include "platform/Defaults.h"
 #include "selftest/CommandLine.h"
@@ -11,35 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs the real program in folder, as a user without a display would.
-Run runOrvo(const QStringList& args, const QString& folder,
-            const QProcessEnvironment& base = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    QProcessEnvironment env = base;
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), args);
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    return run;
-}
 
 // Starts the real application on the offscreen platform, waits for the
 // companion's first frame and ends it with SIGTERM, as a session would.
@@ -111,7 +83,9 @@ void TestOrvoBinary::modesNotBuiltYet_data() {
         if (name == QLatin1String("--render-icon") || name == QLatin1String("--render-strip") ||
             name == QLatin1String("--render-companions") || name == QLatin1String("--render-whatsup") ||
             name == QLatin1String("--render-inspiration") || name == QLatin1String("--render-writing") ||
-            name == QLatin1String("--render-meditation") || name == QLatin1String("--selftest"))
+            name == QLatin1String("--selftest") || name == QLatin1String("--render-reading") ||
+            name == QLatin1String("--reading-shelf-selftest") || name == QLatin1String("--sync-selftest") ||
+            name == QLatin1String("--render-meditation"))
             continue;
         QStringList args{name};
         if (s.needsPath)

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/GlobalClickMonitor.h"
+#include "platform/Paths.h"
 #include "platform/ReduceMotion.h"
 #include "platform/ScreenSpace.h"
 #include "shell/AppDelegate.h"
@@ -96,6 +97,16 @@ struct AppFixture {
         QFile::remove(path);
         if (!fixture.isEmpty())
             QVERIFY(QFile::copy(TestSupport::fixture(QStringLiteral("done-log/") + fixture), path));
+    }
+
+    // Puts a reading library fixture at the library's own place; none removes it.
+    static void writeLibrary(const QString& fixture) {
+        const QString path = Paths::join(Paths::appSupport(), QStringLiteral("reading.json"));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile::remove(path);
+        if (!fixture.isEmpty())
+            QVERIFY(QFile::copy(TestSupport::fixture(QStringLiteral("reading/") + fixture), path));
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
 
     QStringList arguments;

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "reading/ReadingLog.h"
 
 #include "companion/MascotState.h"
 #include "engine/ChallengeStore.h"
@@ -44,7 +45,10 @@ class TestAppDelegate : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { TestSupport::requirePrivateHome(); }
-    void init() { AppFixture::writeWins({}); }
+    void init() {
+        AppFixture::writeWins({});
+        AppFixture::writeLibrary({});
+    }
 
     void launchRunsInOrder() {
         AppFixture::writeWins(QStringLiteral("good.json"));
@@ -74,31 +78,45 @@ private slots:
         QCOMPARE(keys.pending(), 0);
     }
 
-    // Orphaned reading sessions go only when the wins came from their own file.
+    // Orphaned reading sessions go only when the wins came from their own
+    // file, and not while a damaged wins file lies set aside beside it.
     void orphanCleanupNeedsARealWinsLog_data() {
         QTest::addColumn<QString>("wins");
         QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("damagedCopy");
         QTest::addColumn<bool>("cleans");
-        QTest::newRow("loaded") << "good.json" << QStringList{} << true;
-        QTest::newRow("no wins file") << "" << QStringList{} << false;
-        QTest::newRow("damaged wins file") << "truncated.json" << QStringList{} << false;
-        QTest::newRow("wrong content") << "not-array.json" << QStringList{} << false;
-        QTest::newRow("gui self-test") << "good.json" << QStringList{"--gui-selftest"} << false;
-        QTest::newRow("opening self-test") << "good.json" << QStringList{"--opening-selftest"} << false;
+        QTest::newRow("loaded") << "good.json" << QStringList{} << false << true;
+        QTest::newRow("no wins file") << "" << QStringList{} << false << false;
+        QTest::newRow("damaged wins file") << "truncated.json" << QStringList{} << false << false;
+        QTest::newRow("wrong content") << "not-array.json" << QStringList{} << false << false;
+        QTest::newRow("damaged copy beside a fresh file") << "good.json" << QStringList{} << true << false;
+        QTest::newRow("gui self-test") << "good.json" << QStringList{"--gui-selftest"} << false << false;
+        QTest::newRow("opening self-test")
+            << "good.json" << QStringList{"--opening-selftest"} << false << false;
     }
     void orphanCleanupNeedsARealWinsLog() {
         QFETCH(QString, wins);
         QFETCH(QStringList, args);
+        QFETCH(bool, damagedCopy);
         QFETCH(bool, cleans);
         AppFixture::writeWins(wins);
+        AppFixture::writeLibrary(QStringLiteral("app-library.json"));
+        const QString copy = DoneLog::defaultURL() + QStringLiteral(".damaged-20261216T080000Z");
+        QFile::remove(copy);
+        if (damagedCopy)
+            QVERIFY(QFile::copy(TestSupport::fixture(QStringLiteral("done-log/truncated.json")), copy));
         AppFixture f(args);
-        AppDelegate& app = f.make();
-        const QUuid orphan = QUuid::createUuid();
-        app.readingLog().orphans = {orphan};
-        app.applicationDidFinishLaunching();
-        QCOMPARE(app.readingLog().orphanQueries, cleans ? 1 : 0);
-        QCOMPARE(app.readingLog().removedSessions, cleans ? QVector<QUuid>{orphan} : QVector<QUuid>{});
+        f.launch();
+        const QUuid linked = QUuid::fromString(QStringLiteral("AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE"));
+        const QUuid orphan = QUuid::fromString(QStringLiteral("11111111-2222-4333-8444-555555555555"));
+        QVector<QUuid> ids;
+        for (const ReadingSession& s : f.app->readingLog().sessions())
+            ids << s.id;
+        QCOMPARE(ids, cleans ? QVector<QUuid>{linked} : (QVector<QUuid>{linked, orphan}));
         QCOMPARE(f.steps.contains("orphans"), cleans);
+        // The orphan's removal gives the book its other session's page back.
+        QCOMPARE(f.app->readingLog().book(QStringLiteral("Lalka"))->currentPage, cleans ? 40 : 80);
+        QFile::remove(copy);
     }
 
     void openingSelfTestUsesItsOwnFiles() {
@@ -112,6 +130,7 @@ private slots:
     }
 
     void removingAWinRemovesItsSessions() {
+        AppFixture::writeLibrary(QStringLiteral("app-library.json"));
         AppFixture f;
         AppDelegate& app = f.launch();
         WritingSession kept, linked;
@@ -124,11 +143,12 @@ private slots:
         app.meditationLog().add(gone);
         DoneEntry e;
         e.task = QStringLiteral("Czytanie: Lalka");
-        e.readingId = QUuid::createUuid();
+        e.readingId = app.readingLog().sessions().last().id;
         e.meditationId = gone.id;
         app.doneLog().add(e);
         app.doneLog().remove(e.id);
-        QCOMPARE(app.readingLog().removedSessions, QVector<QUuid>{*e.readingId});
+        QCOMPARE(app.readingLog().sessions().size(), 1);
+        QVERIFY(app.readingLog().sessions().first().id != *e.readingId);
         QCOMPARE(app.meditationLog().sessions(), QVector<MeditationSession>{calm});
         QCOMPARE(app.writingLog().sessions().size(), 2);
         DoneEntry w;

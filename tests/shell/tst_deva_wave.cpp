@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "reading/ReadingModel.h"
 
 #include "platform/ChildWindows.h"
 #include "platform/FloatingPanel.h"
@@ -157,9 +158,9 @@ private slots:
         QVERIFY(!app.whatsUpPanel()->isVisible());
 
         // "Zminimalizuj" keeps the running session and the screen.
-        app.reading().phase = QStringLiteral("reading");
+        app.reading().start();
         app.minimizeDeva();
-        QCOMPARE(app.reading().cancels, 0);
+        QCOMPARE(app.reading().phase(), ReadingModel::Phase::reading);
         QCOMPARE(app.hiddenDevaPanel(), app.profilePanel());
         app.reopenDeva();
         QCOMPARE(app.visibleDevaPanel(), app.profilePanel());
@@ -167,7 +168,8 @@ private slots:
 
         // Closing without resume stops the session and forgets the screen.
         app.closeDeva(false);
-        QCOMPARE(app.reading().cancels, 1);
+        QCOMPARE(app.reading().phase(), ReadingModel::Phase::setup);
+        QVERIFY(!app.reading().ticking());
         QVERIFY(!app.hiddenDevaPanel());
         app.reopenDeva();
         QCOMPARE(app.visibleDevaPanel(), app.whatsUpPanel());
