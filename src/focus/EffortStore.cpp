@@ -1,11 +1,11 @@
 #include "focus/EffortStore.h"
 
+#include "focus/EffortReader.h"
+
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -75,10 +75,10 @@ QString EffortStore::defaultURL() {
 EffortStore::EffortStore(const QString& url, QObject* parent)
     : QObject(parent)
     , m_file(url) {
-    const auto value = m_file.load();
-    if (!value)
+    const auto bytes = m_file.loadBytes();
+    if (!bytes)
         return;
-    auto decoded = decode(*value);
+    auto decoded = EffortReader::read(*bytes);
     if (!decoded) {
         m_file.markUndecodable();
         return;
@@ -260,10 +260,6 @@ std::string joinMembers(const QVector<std::string>& members) {
     return out;
 }
 
-bool integral(double v) {
-    return std::isfinite(v) && v == std::trunc(v) && std::abs(v) <= 9007199254740992.0;
-}
-
 } // namespace
 
 std::optional<std::string> EffortStore::encodedMember(const QString& k, const TaskSegment& segment) {
@@ -302,52 +298,4 @@ void EffortStore::save() {
     }
     const std::string out = joinMembers(members);
     m_file.writeBytes(QByteArray(out.data(), qsizetype(out.size())));
-}
-
-std::optional<EffortStore::Segments> EffortStore::decode(const QJsonValue& value) {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject top = value.toObject();
-    Segments out;
-    for (auto it = top.constBegin(); it != top.constEnd(); ++it) {
-        if (!it->isObject())
-            return std::nullopt;
-        const QJsonObject task = it->toObject();
-        const QJsonValue name = task.value(QLatin1String("name"));
-        const QJsonValue efforts = task.value(QLatin1String("efforts"));
-        if (!name.isString() || !efforts.isArray())
-            return std::nullopt;
-        TaskSegment segment;
-        segment.name = name.toString();
-        const QJsonArray list = efforts.toArray();
-        segment.efforts.reserve(list.size());
-        for (const QJsonValue& item : list) {
-            if (!item.isObject())
-                return std::nullopt;
-            const QJsonObject o = item.toObject();
-            const QJsonValue date = o.value(QLatin1String("date"));
-            const QJsonValue seconds = o.value(QLatin1String("seconds"));
-            if (!date.isString() || !seconds.isDouble())
-                return std::nullopt;
-            auto when = Json::parseDate(date.toString());
-            if (!when)
-                return std::nullopt;
-            Effort e;
-            e.date = *when;
-            e.seconds = seconds.toDouble();
-            const QJsonValue kind = o.value(QLatin1String("kind"));
-            if (kind.isString())
-                e.kind = kind.toString();
-            else if (!kind.isUndefined() && !kind.isNull())
-                return std::nullopt;
-            const QJsonValue steps = o.value(QLatin1String("steps"));
-            if (steps.isDouble() && integral(steps.toDouble()))
-                e.steps = qint64(steps.toDouble());
-            else if (!steps.isUndefined() && !steps.isNull())
-                return std::nullopt;
-            segment.efforts.append(std::move(e));
-        }
-        out.insert(it.key(), std::move(segment));
-    }
-    return out;
 }

@@ -96,9 +96,8 @@ public:
     // Forgets every task and deletes the file; writes nothing.
     void clear();
 
-    // The file layout, shared with the tests.
+    // The file layout, shared with the tests (EffortReader reads it).
     static std::optional<QByteArray> encode(const Segments& segments);
-    static std::optional<Segments> decode(const QJsonValue& value);
 
 signals:
     void segmentsChanged();

@@ -21,6 +21,12 @@ class Clock;
 // Main thread only; the engine questions run on an engine thread.
 class FocusTimerModel : public QObject {
     Q_OBJECT
+    Q_PROPERTY(Step step READ step WRITE setStep NOTIFY stepChanged)
+    Q_PROPERTY(QString task READ task WRITE setTask NOTIFY taskChanged)
+    Q_PROPERTY(bool loadingInsight READ loadingInsight NOTIFY loadingInsightChanged)
+    Q_PROPERTY(bool firstRun READ firstRun NOTIFY firstRunChanged)
+    Q_PROPERTY(int stepMinutes READ stepMinutes WRITE setStepMinutes NOTIFY stepMinutesChanged)
+    Q_PROPERTY(int stepsDone READ stepsDone NOTIFY stepsDoneChanged)
 public:
     enum class Step { role, style, setup, running, result };
     Q_ENUM(Step)

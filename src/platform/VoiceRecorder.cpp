@@ -1,5 +1,7 @@
 #include "platform/VoiceRecorder.h"
 
+#include "platform/MicAccess.h"
+
 #include <QAudioDevice>
 #include <QCoreApplication>
 #include <QFile>
@@ -138,7 +140,10 @@ struct Take {
             ::close(fd);
         }
         GstElement* p = build(path);
-        if (p && playing(p)) {
+        const bool opened = p && playing(p);
+        if (p)
+            MicAccess::captureOpened(opened);
+        if (opened) {
             const std::lock_guard lock(mutex);
             pipeline = p;
             return true;

@@ -2,6 +2,8 @@
 
 #include "platform/Defaults.h"
 #include "platform/QuickExit.h"
+#include "selftest/AppSelfTests.h"
+#include "selftest/BubbleSelfTest.h"
 #include "selftest/EngineSelfTest.h"
 #include "selftest/ReadingModes.h"
 #include "selftest/RenderModes.h"
@@ -22,7 +24,7 @@ int startApplication(const CommandLine& line, int argc, char** argv) {
     bool test = false;
     for (const QString& name : testConfigurationSwitches())
         test = test || line.has(name);
-    return runApplication(argc, argv, test);
+    return runApplication(argc, argv, test, {}, appSelfTests());
 }
 
 } // namespace
@@ -38,6 +40,8 @@ int runMode(const CommandLine& line, CommandLine::Choice choice) {
         return RenderModes::renderStrip(path, CommandLine::stripTimes());
     case CommandMode::RenderCompanions:
         return RenderModes::renderCompanions(path);
+    case CommandMode::BubbleSelfTest:
+        return BubbleSelfTest::run(path);
     case CommandMode::RenderWhatsUp:
         return RenderModes::renderWhatsUp(path);
     case CommandMode::RenderInspiration:

@@ -22,6 +22,7 @@
 #include "platform/Paths.h"
 #include "platform/ReduceMotion.h"
 #include "platform/ScreenSpace.h"
+#include "platform/ScriptedInput.h"
 #include "platform/StoreFile.h"
 #include "reading/ReadingLog.h"
 #include "reading/ReadingModel.h"
@@ -62,6 +63,14 @@ protected:
 private:
     Handler m_handler;
 };
+
+// A test that takes a folder, bound to it; empty when the test is.
+std::function<void(AppDelegate&)> folderTest(const std::function<void(AppDelegate&, const QString&)>& test,
+                                             const QString& folder) {
+    if (!test)
+        return {};
+    return [test, folder](AppDelegate& app) { test(app, folder); };
+}
 
 QString besideDefault(const QString& defaultFile, const QString& name) {
     return QFileInfo(defaultFile).dir().filePath(name);
@@ -286,23 +295,34 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
     trace(QStringLiteral("chat"));
 
-    // Waits for the self-test subsystem: these test configurations end the launch.
-    for (const char* test : {"--drag-selftest", "--mic-probe", "--mic-probe-solo"})
-        if (hasSwitch(QString::fromLatin1(test)) && notBuiltYet(QString::fromLatin1(test)))
-            return;
-    if (argumentAfter(QStringLiteral("--expand-selftest")) &&
-        notBuiltYet(QStringLiteral("--expand-selftest")))
-        return;
+    // These test configurations end the launch: no opening, no entrance.
+    for (const auto& [name, test] :
+         {std::pair{QStringLiteral("--drag-selftest"), &m_env.tests.drag},
+          std::pair{QStringLiteral("--mic-probe"), &m_env.tests.micProbe},
+          std::pair{QStringLiteral("--mic-probe-solo"), &m_env.tests.micProbeSolo}})
+        if (hasSwitch(name))
+            return runTest(name, *test);
+    if (const auto folder = argumentAfter(QStringLiteral("--expand-selftest")))
+        return runTest(QStringLiteral("--expand-selftest"), folderTest(m_env.tests.expand, *folder));
 
     // Waits for the opening subsystem: until the opening plays, every start
     // enters as under ORVO_NO_OPENING.
     m_book->enter();
     trace(QStringLiteral("enter"));
 
-    if (argumentAfter(QStringLiteral("--opening-selftest")))
-        notBuiltYet(QStringLiteral("--opening-selftest"));
-    else if (argumentAfter(QStringLiteral("--gui-selftest")))
-        notBuiltYet(QStringLiteral("--gui-selftest"));
+    if (const auto folder = argumentAfter(QStringLiteral("--opening-selftest")))
+        runTest(QStringLiteral("--opening-selftest"), folderTest(m_env.tests.opening, *folder));
+    else if (const auto folder = argumentAfter(QStringLiteral("--gui-selftest")))
+        runTest(QStringLiteral("--gui-selftest"), folderTest(m_env.tests.gui, *folder));
+}
+
+void AppDelegate::runTest(const QString& name, const std::function<void(AppDelegate&)>& test) {
+    if (!test) {
+        notBuiltYet(name);
+        return;
+    }
+    trace(QStringLiteral("test ") + name);
+    test(*this);
 }
 
 bool AppDelegate::winsWereSetAside() const {
@@ -369,6 +389,9 @@ void AppDelegate::installMonitors() {
             if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
                 type != QEvent::MouseMove)
                 return false;
+            // Handed straight to a window by a self-test: past the monitors.
+            if (ScriptedInput::isScripted(event))
+                return false;
             auto* window = qobject_cast<QWindow*>(watched);
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (!self || !window)
@@ -381,7 +404,7 @@ void AppDelegate::installMonitors() {
         nullptr);
     auto* keys = new EventMonitor(
         [self](QObject* watched, QEvent* event) {
-            if (event->type() != QEvent::KeyPress || !self)
+            if (event->type() != QEvent::KeyPress || !self || ScriptedInput::isScripted(event))
                 return false;
             auto* window = qobject_cast<QWindow*>(watched);
             return window && self->filterKey(window, static_cast<QKeyEvent*>(event));

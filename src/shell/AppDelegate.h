@@ -5,6 +5,7 @@
 #include "guidance/DevaBubbleController.h"
 #include "guidance/WhatsUpOptions.h"
 #include "reading/ReadingRecords.h"
+#include "shell/LaunchTests.h"
 #include "shell/MenuModel.h"
 #include "shell/StandIns.h"
 #include "shell/WaveGeometry.h"
@@ -72,6 +73,8 @@ struct AppEnvironment {
     std::function<void(const QString&)> trace;
     // The system's alert sound; QApplication::beep() when empty.
     std::function<void()> beep;
+    // A test switch whose test is missing here ends the launch with 1.
+    LaunchTests tests;
 };
 
 // The one application object: owns every store, model and panel, builds
@@ -195,6 +198,12 @@ public:
     bool handlePanelDrag(QWindow* window, QMouseEvent* event);
     bool filterKey(QWindow* window, QKeyEvent* event);
 
+    // What the application reads from the outside world, for the self-tests.
+    ScreenSpace& screens() const { return m_screens; }
+    Clock& clock() const { return m_clock; }
+    Defaults& defaults() const { return m_defaults; }
+    const QProcessEnvironment& variables() const { return m_vars; }
+
     // Read by the routing, the menus and tests.
     BookController* book() const { return m_book.get(); }
     DevaBubbleController& devaBubble();
@@ -259,6 +268,8 @@ private:
     bool isOurDevaPanel(const QWindow* window) const;
     FloatingPanel* panelOf(const QWindow* window) const;
     bool notBuiltYet(const QString& what);
+    // Hands the launch over to a test; a test missing here is not built yet.
+    void runTest(const QString& name, const std::function<void(AppDelegate&)>& test);
     // Whether a damaged wins file was set aside beside the wins file.
     bool winsWereSetAside() const;
     bool handleShortcut(QKeyEvent* event);

@@ -92,7 +92,7 @@ const QStringList& testConfigurationSwitches() {
 }
 
 int runApplication(int argc, char** argv, bool testConfiguration,
-                   const std::function<void(AppDelegate&)>& afterLaunch) {
+                   const std::function<void(AppDelegate&)>& afterLaunch, const LaunchTests& tests) {
     switch (choosePlatform()) {
     case ScreenState::Ready:
         break;
@@ -134,7 +134,9 @@ int runApplication(int argc, char** argv, bool testConfiguration,
 
     int status = 0;
     {
-        AppDelegate delegate;
+        AppEnvironment environment;
+        environment.tests = tests;
+        AppDelegate delegate(std::move(environment));
         if (!testConfiguration)
             instance.onReopen = [&delegate] { delegate.applicationShouldHandleReopen(); };
         QTimer::singleShot(0, &delegate, [&delegate, &afterLaunch] {

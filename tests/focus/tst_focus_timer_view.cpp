@@ -431,6 +431,46 @@ private slots:
         QVERIFY(bounds.bottom() >= 244 && bounds.bottom() <= std::max(244.0, g.level + 5) + 1e-9);
     }
 
+    // The column fill covers what an antialiased fill of the water's path covers.
+    void waterMatchesItsPath_data() {
+        QTest::addColumn<double>("fraction");
+        QTest::newRow("low") << 0.04;
+        QTest::newRow("half") << 0.5;
+        QTest::newRow("nearly full") << 0.97;
+    }
+    void waterMatchesItsPath() {
+        QFETCH(double, fraction);
+        const WaterRing::Geometry g = WaterRing::geometry(QSizeF(250, 250), fraction);
+        const QColor colour(140, 196, 227, 140);
+        QImage columns(250, 250, QImage::Format_ARGB32_Premultiplied);
+        columns.fill(Qt::transparent);
+        WaterRing::fillWater(columns, g, 1.3, 2.2, 0, colour);
+        QImage path = columns;
+        path.fill(Qt::transparent);
+        {
+            QPainter p(&path);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(WaterRing::water(g, 1.3, 2.2, 0), colour);
+        }
+        double total = 0;
+        int covered = 0;
+        int far = 0;
+        // The rim's stroke covers the outermost 1.5 points; compare what shows inside it.
+        for (int y = 0; y < 250; ++y)
+            for (int x = 0; x < 250; ++x) {
+                if (std::hypot(x + 0.5 - 125, y + 0.5 - 125) > g.radius - 2)
+                    continue;
+                const int a = qAlpha(columns.pixel(x, y));
+                const int b = qAlpha(path.pixel(x, y));
+                total += std::abs(a - b);
+                covered += b > 0;
+                far += std::abs(a - b) > 24;
+            }
+        QVERIFY(covered > 0);
+        QVERIFY2(total / covered < 1.5, qPrintable(QString::number(total / covered)));
+        QVERIFY2(far < covered / 100 + 10, qPrintable(QString::number(far)));
+    }
+
     void ringPixels() {
         // Empty: the water only at the very bottom; full: water at the top.
         QImage empty(250, 250, QImage::Format_ARGB32_Premultiplied);

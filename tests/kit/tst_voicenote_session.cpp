@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "kit/VoiceNote.h"
+#include "platform/MicAccess.h"
 #include "platform/Paths.h"
 
 #include <QElapsedTimer>
@@ -119,11 +120,14 @@ private slots:
         });
         // The main thread's timer keeps its beat while the pipeline starts and stops.
         Ticker ticker;
+        // Nothing has opened the microphone yet in this run.
+        QCOMPARE(MicAccess::status(), MicAccess::notDetermined);
         note.toggleRecord();
         QTRY_COMPARE_WITH_TIMEOUT(note.phase(), VoiceNote::Phase::Recording, 8000);
         QVERIFY(note.file().startsWith(QStringLiteral("notatka-")));
         QTRY_COMPARE_WITH_TIMEOUT(note.phase(), VoiceNote::Phase::Recorded, 8000);
         QTRY_VERIFY_WITH_TIMEOUT(!note.busy(), 8000);
+        QCOMPARE(MicAccess::status(), MicAccess::authorized);
         const qint64 gap = ticker.longestGap();
         feeder.kill();
         feeder.waitForFinished();

@@ -65,6 +65,7 @@ private slots:
     void companionsShowBothForms();
     void guidanceSheets();
     void samePictureEveryTime();
+    void bubblePlacements();
     void startsTheApplication_data();
     void startsTheApplication();
     void startResetsTheTestKeys();
@@ -85,7 +86,7 @@ void TestOrvoBinary::modesNotBuiltYet_data() {
             name == QLatin1String("--render-inspiration") || name == QLatin1String("--render-writing") ||
             name == QLatin1String("--selftest") || name == QLatin1String("--render-reading") ||
             name == QLatin1String("--reading-shelf-selftest") || name == QLatin1String("--sync-selftest") ||
-            name == QLatin1String("--render-meditation"))
+            name == QLatin1String("--bubble-selftest") || name == QLatin1String("--render-meditation"))
             continue;
         QStringList args{name};
         if (s.needsPath)
@@ -288,6 +289,26 @@ void TestOrvoBinary::samePictureEveryTime() {
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         QVERIFY2(a.readAll() == b.readAll(), mode);
     }
+}
+
+void TestOrvoBinary::bubblePlacements() {
+    QTemporaryDir folder;
+    const Run run = runOrvo({"--bubble-selftest", "bubble.png"}, folder.path());
+    QCOMPARE(run.status, 0);
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 8);
+    for (const QByteArray& line : lines)
+        QVERIFY2(line.startsWith("bubble OK  "), line);
+    QVERIFY(lines.at(0).startsWith("bubble OK  środek: "));
+    QVERIFY(lines.at(7).startsWith("bubble OK  za lewą: "));
+    QImageReader picture(folder.filePath(QStringLiteral("bubble.png")));
+    QCOMPARE(picture.size(), QSize(1158, 1186));
+
+    // A picture that cannot be written changes neither the lines nor the status.
+    const Run unwritable = runOrvo({"--bubble-selftest", "nie-ma/bubble.png"}, folder.path());
+    QCOMPARE(unwritable.status, 0);
+    QCOMPARE(unwritable.out, run.out);
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("nie-ma"))));
 }
 
 void TestOrvoBinary::startsTheApplication_data() {

@@ -1,0 +1,50 @@
+#include "selftest/AppSelfTests.h"
+
+#include "platform/Defaults.h"
+#include "platform/QuickExit.h"
+#include "shell/AppDelegate.h"
+
+#include <QObject>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+
+// Holds a running script; going with the application ends it where it waits.
+class ScriptHolder : public QObject {
+public:
+    ScriptHolder(Script<void> script, QObject* parent)
+        : QObject(parent)
+        , m_script(std::move(script)) {}
+    void start() { m_script.start(); }
+
+private:
+    Script<void> m_script;
+};
+
+} // namespace
+
+LaunchTests appSelfTests() {
+    LaunchTests tests;
+    tests.drag = AppSelfTest::drag;
+    return tests;
+}
+
+namespace AppSelfTest {
+
+void run(AppDelegate& app, Script<void> script) {
+    (new ScriptHolder(std::move(script), &app))->start();
+}
+
+void exitProcess(AppDelegate& app, int status) {
+    app.defaults().sync();
+    quickExit(status);
+}
+
+void print(const QString& text) {
+    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace AppSelfTest
