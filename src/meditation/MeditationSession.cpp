@@ -1,10 +1,10 @@
 #include "meditation/MeditationSession.h"
 
 #include "platform/JsonFile.h"
+#include "platform/JsonObjectReader.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <cmath>
 
 void MeditationSession::write(Json::Writer& w) const {
     w.beginObject();
@@ -24,27 +24,19 @@ void MeditationSession::write(Json::Writer& w) const {
 }
 
 std::optional<MeditationSession> MeditationSession::decode(const QJsonValue& value) {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
+    JsonObjectReader r(value);
     MeditationSession s;
-    QString id, date;
-    if (!Json::readText(o, QLatin1StringView("id"), id) ||
-        !Json::readText(o, QLatin1StringView("date"), date) ||
-        !Json::readNumber(o, QLatin1StringView("seconds"), s.seconds) ||
-        !Json::readNumber(o, QLatin1StringView("planned"), s.planned) ||
-        !Json::readText(o, QLatin1StringView("sound"), s.sound) ||
-        !Json::readText(o, QLatin1StringView("breath"), s.breath) ||
-        !Json::readOptionalText(o, QLatin1StringView("mood"), s.mood) ||
-        !Json::readOptionalText(o, QLatin1StringView("note"), s.note) ||
-        !Json::readOptionalText(o, QLatin1StringView("voiceNote"), s.voiceNote))
+    s.id = r.uuid(QLatin1StringView("id"));
+    s.date = r.date(QLatin1StringView("date"));
+    s.seconds = r.number(QLatin1StringView("seconds"));
+    s.planned = r.number(QLatin1StringView("planned"));
+    s.sound = r.text(QLatin1StringView("sound"));
+    s.breath = r.text(QLatin1StringView("breath"));
+    s.mood = r.optionalText(QLatin1StringView("mood"));
+    s.note = r.optionalText(QLatin1StringView("note"));
+    s.voiceNote = r.optionalText(QLatin1StringView("voiceNote"));
+    if (!r.ok())
         return std::nullopt;
-    const auto uuid = Json::parseUuid(id);
-    const auto when = Json::parseDate(date);
-    if (!uuid || !when)
-        return std::nullopt;
-    s.id = *uuid;
-    s.date = *when;
     return s;
 }
 

@@ -12,34 +12,6 @@
 
 namespace Json {
 
-bool readNumber(const QJsonObject& o, QLatin1StringView key, double& out) {
-    const QJsonValue v = o.value(key);
-    if (!v.isDouble())
-        return false;
-    out = v.toDouble();
-    return std::isfinite(out);
-}
-
-bool readText(const QJsonObject& o, QLatin1StringView key, QString& out) {
-    const QJsonValue v = o.value(key);
-    if (!v.isString())
-        return false;
-    out = v.toString();
-    return true;
-}
-
-bool readOptionalText(const QJsonObject& o, QLatin1StringView key, std::optional<QString>& out) {
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull()) {
-        out.reset();
-        return true;
-    }
-    if (!v.isString())
-        return false;
-    out = v.toString();
-    return true;
-}
-
 namespace {
 
 void indent(std::string& out, qsizetype level) {

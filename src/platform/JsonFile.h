@@ -39,12 +39,6 @@ QString uuidText(const QUuid& id);
 std::optional<QUuid> parseUuid(QStringView text);
 std::optional<QUuid> parseUuid(QByteArrayView text);
 
-// Reading one key of a stored object. A number must be finite; an optional
-// text that is missing or null is absent, anything else but a text fails.
-bool readNumber(const QJsonObject& object, QLatin1StringView key, double& out);
-bool readText(const QJsonObject& object, QLatin1StringView key, QString& out);
-bool readOptionalText(const QJsonObject& object, QLatin1StringView key, std::optional<QString>& out);
-
 // Streams the stored layout straight into bytes, for stores whose files grow
 // large: no intermediate QJsonObject. Callers emit object keys in sorted order.
 class Writer {

@@ -105,12 +105,41 @@ void WritingSession::write(Json::Writer& w) const {
 
 namespace {
 
+bool number(const QJsonObject& o, QLatin1StringView key, double& out) {
+    const QJsonValue v = o.value(key);
+    if (!v.isDouble())
+        return false;
+    out = v.toDouble();
+    return std::isfinite(out);
+}
+
 // A JSON integer: a whole number that a count can hold.
 bool count(const QJsonObject& o, QLatin1StringView key, qint64& out) {
     double d = 0;
-    if (!Json::readNumber(o, key, d) || std::trunc(d) != d || std::fabs(d) > 9007199254740992.0)
+    if (!number(o, key, d) || std::trunc(d) != d || std::fabs(d) > 9007199254740992.0)
         return false;
     out = qint64(d);
+    return true;
+}
+
+bool text(const QJsonObject& o, QLatin1StringView key, QString& out) {
+    const QJsonValue v = o.value(key);
+    if (!v.isString())
+        return false;
+    out = v.toString();
+    return true;
+}
+
+// Absent and null both mean absent; any other non-text fails.
+bool optionalText(const QJsonObject& o, QLatin1StringView key, std::optional<QString>& out) {
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull()) {
+        out.reset();
+        return true;
+    }
+    if (!v.isString())
+        return false;
+    out = v.toString();
     return true;
 }
 
@@ -123,15 +152,12 @@ std::optional<WritingSession> WritingSession::decode(const QJsonValue& value) {
     WritingSession s;
     QString id, date, place, format;
     const QJsonValue stream = o.value(QLatin1StringView("stream"));
-    if (!Json::readText(o, QLatin1StringView("id"), id) ||
-        !Json::readText(o, QLatin1StringView("date"), date) ||
-        !Json::readText(o, QLatin1StringView("title"), s.title) || !stream.isBool() ||
-        !Json::readText(o, QLatin1StringView("place"), place) ||
-        !Json::readText(o, QLatin1StringView("format"), format) ||
-        !Json::readNumber(o, QLatin1StringView("seconds"), s.seconds) ||
+    if (!text(o, QLatin1StringView("id"), id) || !text(o, QLatin1StringView("date"), date) ||
+        !text(o, QLatin1StringView("title"), s.title) || !stream.isBool() ||
+        !text(o, QLatin1StringView("place"), place) || !text(o, QLatin1StringView("format"), format) ||
+        !number(o, QLatin1StringView("seconds"), s.seconds) ||
         !count(o, QLatin1StringView("words"), s.words) || !count(o, QLatin1StringView("chars"), s.chars) ||
-        !Json::readNumber(o, QLatin1StringView("pages"), s.pages) ||
-        !Json::readNumber(o, QLatin1StringView("streak"), s.streak))
+        !number(o, QLatin1StringView("pages"), s.pages) || !number(o, QLatin1StringView("streak"), s.streak))
         return std::nullopt;
     const auto uuid = Json::parseUuid(id);
     const auto when = Json::parseDate(date);
@@ -144,9 +170,9 @@ std::optional<WritingSession> WritingSession::decode(const QJsonValue& value) {
     s.stream = stream.toBool();
     s.place = *where;
     s.format = *fmt;
-    if (!Json::readOptionalText(o, QLatin1StringView("file"), s.file) ||
-        !Json::readOptionalText(o, QLatin1StringView("note"), s.note) ||
-        !Json::readOptionalText(o, QLatin1StringView("voiceNote"), s.voiceNote))
+    if (!optionalText(o, QLatin1StringView("file"), s.file) ||
+        !optionalText(o, QLatin1StringView("note"), s.note) ||
+        !optionalText(o, QLatin1StringView("voiceNote"), s.voiceNote))
         return std::nullopt;
     return s;
 }
