@@ -96,9 +96,29 @@ void FloatingPanel::setLevel(int level) {
 
 void FloatingPanel::setBackground(const QColor& color) {
     m_background = color;
-    if (m_background.alpha() > 0)
+    if (m_passesClicks)
+        applyPassThrough();
+    else if (m_background.alpha() > 0)
         setInputCells(std::nullopt);
     update();
+}
+
+void FloatingPanel::setPassesClicks(bool on) {
+    if (on == m_passesClicks)
+        return;
+    m_passesClicks = on;
+    // Qt itself must not hand the panel a press either (offscreen, other platforms).
+    setAttribute(Qt::WA_TransparentForMouseEvents, on);
+    if (on)
+        applyPassThrough();
+    else if (m_background.alpha() > 0)
+        setInputCells(std::nullopt);
+    else
+        update(); // the next frame gives the painted cells again
+}
+
+void FloatingPanel::applyPassThrough() {
+    setInputCells(std::vector<QRect>{});
 }
 
 void FloatingPanel::setContentView(QWidget* view) {
@@ -194,10 +214,17 @@ bool FloatingPanel::event(QEvent* event) {
     // The frame has been painted and flushed: the clicks follow it.
     if (event->type() == QEvent::UpdateRequest)
         followPainting();
+    else if (m_passesClicks && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange))
+        applyPassThrough();
     return handled;
 }
 
 void FloatingPanel::followPainting() {
+    if (m_passesClicks) {
+        // Cheap when nothing changed; a new native window gets its empty shape.
+        applyPassThrough();
+        return;
+    }
     if (!followsPainting() || m_background.alpha() > 0 || !X11Desktop::available())
         return;
     QBackingStore* store = backingStore();

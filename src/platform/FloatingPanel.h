@@ -35,6 +35,11 @@ public:
     QColor background() const { return m_background; }
     void setBackground(const QColor& color);
 
+    // Lets every click through to what lies beneath, painted or not: for
+    // pictures over the desktop that must never catch the mouse.
+    bool passesClicks() const { return m_passesClicks; }
+    void setPassesClicks(bool on);
+
     // Takes ownership; the view always fills the panel and never sizes it.
     QWidget* contentView() const { return m_content; }
     void setContentView(QWidget* view);
@@ -52,8 +57,9 @@ public:
     // The visible panels bottom to top, as they should stand.
     static std::vector<FloatingPanel*> levelOrder();
 
-    // Where a click lands on the panel: everywhere for a panel with a
-    // background, else only where it has painted. Null before the first
+    // Where a click lands on the panel: nowhere for a panel that passes
+    // clicks, everywhere for one with a background, else only where it has
+    // painted. Null before the first
     // frame, for a panel that takes clicks everywhere, and where the platform
     // has no input shapes.
     const std::optional<std::vector<QRect>>& inputCells() const { return m_inputCells; }
@@ -70,11 +76,13 @@ protected:
 
 private:
     void followPainting();
+    void applyPassThrough();
     void setInputCells(std::optional<std::vector<QRect>> cells);
 
     Activation m_activation;
     int m_level = WindowLevel::floating;
     QColor m_background;
+    bool m_passesClicks = false;
     QPointer<QWidget> m_content;
     quint64 m_orderedAt = 0;
     std::optional<std::vector<QRect>> m_inputCells;

@@ -50,7 +50,17 @@ ReadingLog::ReadingLog(const QString& url, const std::optional<QString>& exportF
     migrateNotes();
 }
 
+ReadingLog::ReadingLog(const QString& url, const Records& records)
+    : m_file(url, StoreFile::Access::ReadOnly)
+    , m_clock(nullptr)
+    // A zone of its own: nothing of the store's is shared with this thread.
+    , m_zone(records.zone.isValid() ? QTimeZone(records.zone.id()) : records.zone)
+    , m_sessions(records.sessions)
+    , m_books(records.books)
+    , m_thoughts(records.thoughts) {}
+
 void ReadingLog::setTimeZone(const QTimeZone& zone) {
+    ++m_changes;
     m_zone = zone;
     m_markdown.clear();
     for (Exported& e : m_exported)
@@ -135,6 +145,7 @@ void ReadingLog::persist() {
 }
 
 void ReadingLog::touched(const QString& title) {
+    ++m_changes;
     m_index.reset();
     m_markdown.remove(ReadingTitle::key(title));
     if (m_exportFolder) {

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QTimeZone>
 #include <optional>
+#include <vector>
 
 class Clock;
 struct DoneEntry;
@@ -23,7 +24,8 @@ struct AddedBook {
 // JSON file that is rewritten whole after each change, and a Markdown file
 // per book. A file that exists but cannot be read makes the library
 // unreadable for the life of the store: it is never moved, replaced or
-// written, and the screens say so. Main thread only.
+// written, and the screens say so. Main thread only; its background check
+// works on a copy of the records.
 class ReadingLog : public QObject {
     Q_OBJECT
 public:
@@ -95,14 +97,50 @@ public:
     // "A/B" and "A:B" both give "A-B.md".
     static QString markdownFileName(const QString& title);
 
+    // Composes every book's Markdown and compares it with its file on a
+    // worker thread, so that the first change after a start writes and reads
+    // only what that change touched. A change before the check is done
+    // makes the store ignore its findings.
+    void checkExportsInBackground();
+    bool checkingExports() const { return m_checking; }
+
     // The last write's failure, if the last write failed.
     const std::optional<ReadingLibraryError>& lastWriteError() const { return m_lastWriteError; }
 
 signals:
     // After every change of a list, once its writes are done.
     void changed();
+    // The background check of the Markdown files is over, used or not.
+    void exportsChecked();
 
 private:
+    // What each Markdown file was last written with, to skip files whose
+    // text and file are unchanged.
+    struct Exported {
+        QByteArray bytes;
+        qint64 size = -1;
+        QDateTime modified;
+        // The bytes are the book's Markdown as it stands: nothing of the title changed since.
+        bool current = true;
+    };
+    // A book's Markdown found already in its file by the background check.
+    struct Checked {
+        QString path;
+        Exported exported;
+        QString key;
+        QString markdown;
+    };
+    // A copy of the records for the worker thread; it never loads or writes.
+    struct Records {
+        QVector<ReadingSession> sessions;
+        QVector<ReadingBook> books;
+        QVector<ReadingThought> thoughts;
+        QTimeZone zone;
+        QString exportFolder;
+        QString voiceFolder;
+    };
+    static std::vector<Checked> check(const QString& url, const Records& records);
+    ReadingLog(const QString& url, const Records& records);
     struct Index {
         QHash<QString, QVector<int>> sessions; // stored order
         QHash<QString, QVector<int>> thoughts;
@@ -116,6 +154,10 @@ private:
     // Write and export after a change; errors are dropped.
     void persist();
     void exportMarkdown();
+    // The index of each book whose Markdown file it is: of books whose names
+    // share a file, the later one in stored order.
+    QVector<int> fileOwners() const;
+    static std::optional<Exported> fileHolding(const QString& path, const QByteArray& bytes);
     // Whether the file at path is the one last written or found current, and
     // nothing of its book changed since.
     bool unchanged(const QString& path) const;
@@ -148,16 +190,10 @@ private:
     QVector<ReadingThought> m_thoughts;
 
     mutable std::optional<Index> m_index;
-    // What each Markdown file was last written with, to skip files whose
-    // text and file are unchanged.
-    struct Exported {
-        QByteArray bytes;
-        qint64 size = -1;
-        QDateTime modified;
-        // The bytes are the book's Markdown as it stands: nothing of the title changed since.
-        bool current = true;
-    };
     QHash<QString, Exported> m_exported;
     // Each title's Markdown text, by the title's key, until its records change.
     mutable QHash<QString, QString> m_markdown;
+    // Counts the changes, so that a background check of an older state is dropped.
+    quint64 m_changes = 0;
+    bool m_checking = false;
 };

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QSaveFile>
+#include <QtConcurrent>
 #include <cmath>
 
 namespace {
@@ -179,18 +181,11 @@ QString ReadingLog::markdownAll() const {
 void ReadingLog::exportMarkdown() {
     if (!m_exportFolder || m_books.isEmpty())
         return;
+    ++m_changes;
     QDir().mkpath(*m_exportFolder);
-    // Books whose names share a file: the later one in stored order remains,
-    // so only that one is written.
-    QHash<QString, int> lastOfFile;
-    for (int i = 0; i < m_books.size(); ++i)
-        lastOfFile.insert(markdownFileName(m_books[i].title), i);
     const QString voiceFolder = VoiceNote::folder();
-    for (int i = 0; i < m_books.size(); ++i) {
-        const QString name = markdownFileName(m_books[i].title);
-        if (lastOfFile.value(name) != i)
-            continue;
-        const QString path = Paths::join(*m_exportFolder, name);
+    for (const int i : fileOwners()) {
+        const QString path = Paths::join(*m_exportFolder, markdownFileName(m_books[i].title));
         if (unchanged(path))
             continue;
         const QByteArray bytes = markdown(m_books[i].title, voiceFolder).toUtf8();
@@ -223,11 +218,72 @@ bool ReadingLog::holds(const QString& path, const QByteArray& bytes) {
     if (known != m_exported.cend() && info.size() == known->size && info.lastModified() == known->modified)
         return known->bytes == bytes;
     // Not written by this store, or changed since: its content decides.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.readAll() != bytes)
+    const std::optional<Exported> found = fileHolding(path, bytes);
+    if (!found)
         return false;
-    m_exported.insert(path, {bytes, info.size(), info.lastModified()});
+    m_exported.insert(path, *found);
     return true;
+}
+
+std::optional<ReadingLog::Exported> ReadingLog::fileHolding(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
+        return std::nullopt;
+    // Stamped before reading: a change while it is read shows as a newer file.
+    const QFileInfo info(file);
+    const Exported found{bytes, info.size(), info.lastModified()};
+    if (file.readAll() != bytes)
+        return std::nullopt;
+    return found;
+}
+
+QVector<int> ReadingLog::fileOwners() const {
+    QHash<QString, int> lastOfFile;
+    for (int i = 0; i < m_books.size(); ++i)
+        lastOfFile.insert(markdownFileName(m_books[i].title), i);
+    QVector<int> owners;
+    for (int i = 0; i < m_books.size(); ++i)
+        if (lastOfFile.value(markdownFileName(m_books[i].title)) == i)
+            owners.append(i);
+    return owners;
+}
+
+void ReadingLog::checkExportsInBackground() {
+    if (m_checking || !m_exportFolder || m_books.isEmpty() || m_unreadable)
+        return;
+    m_checking = true;
+    const Records records{m_sessions, m_books, m_thoughts, m_zone, *m_exportFolder, VoiceNote::folder()};
+    const quint64 changes = m_changes;
+    auto* watcher = new QFutureWatcher<std::vector<Checked>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, changes] {
+        watcher->deleteLater();
+        m_checking = false;
+        if (changes == m_changes) {
+            for (const Checked& c : watcher->result()) {
+                if (!m_exported.contains(c.path))
+                    m_exported.insert(c.path, c.exported);
+                if (!m_markdown.contains(c.key))
+                    m_markdown.insert(c.key, c.markdown);
+            }
+        }
+        emit exportsChecked();
+    });
+    watcher->setFuture(QtConcurrent::run(&ReadingLog::check, m_file.path(), records));
+}
+
+std::vector<ReadingLog::Checked> ReadingLog::check(const QString& url, const Records& records) {
+    // A store of its own on this thread, holding the copied records: it is
+    // never loaded from the file and never written.
+    const ReadingLog copy(url, records);
+    std::vector<Checked> found;
+    for (const int i : copy.fileOwners()) {
+        const QString title = copy.m_books[i].title;
+        const QString path = Paths::join(records.exportFolder, markdownFileName(title));
+        const QString md = copy.compose(title, records.voiceFolder);
+        if (const auto exported = fileHolding(path, md.toUtf8()))
+            found.push_back({path, *exported, ReadingTitle::key(title), md});
+    }
+    return found;
 }
 
 void ReadingLog::deleteMarkdown(const QString& title) {

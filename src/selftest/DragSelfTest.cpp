@@ -2,10 +2,11 @@
 
 #include "platform/FloatingPanel.h"
 #include "platform/ScreenSpace.h"
+#include "scenes/OpeningDirector.h"
+#include "scenes/WaveBackdrop.h"
 #include "selftest/DetailText.h"
 #include "selftest/ScriptInput.h"
 #include "shell/AppDelegate.h"
-#include "shell/WaveBackdrop.h"
 
 #include <cmath>
 

@@ -38,6 +38,10 @@ int runMode(const CommandLine& line, CommandLine::Choice choice) {
         return RenderModes::renderIcon(path);
     case CommandMode::RenderStrip:
         return RenderModes::renderStrip(path, CommandLine::stripTimes());
+    case CommandMode::RenderScene:
+        return RenderModes::renderScene(path);
+    case CommandMode::RenderOpening:
+        return RenderModes::renderOpening(path);
     case CommandMode::RenderCompanions:
         return RenderModes::renderCompanions(path);
     case CommandMode::BubbleSelfTest:

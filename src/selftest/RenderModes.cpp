@@ -6,6 +6,7 @@
 #include "guidance/DevaQuestion.h"
 #include "guidance/InspirationView.h"
 #include "guidance/WhatsUpView.h"
+#include "scenes/Storyboards.h"
 #include "selftest/RenderStep.h"
 
 namespace {
@@ -43,6 +44,16 @@ int renderIcon(const QString& path) {
 int renderStrip(const QString& path, const QList<double>& times) {
     MascotStripView strip(times);
     strip.resize(strip.sizeHint());
+    return Render::toPng(strip, 1, path);
+}
+
+int renderScene(const QString& path) {
+    SceneStripView strip;
+    return Render::toPng(strip, 1, path);
+}
+
+int renderOpening(const QString& path) {
+    OpeningStripView strip;
     return Render::toPng(strip, 1, path);
 }
 

@@ -11,6 +11,9 @@ namespace RenderModes {
 int renderIcon(const QString& path);
 // The figure frozen at each of the times, eight frames to a row.
 int renderStrip(const QString& path, const QList<double>& times);
+// The storyboards of the companion's scene and of the opening, at scale 1.
+int renderScene(const QString& path);
+int renderOpening(const QString& path);
 // The book and aura forms side by side, at scale 2.
 int renderCompanions(const QString& path);
 // The deva question beside the What's up panel on the wave, 940 × 744.

@@ -24,12 +24,14 @@
 #include "platform/ScreenSpace.h"
 #include "platform/ScriptedInput.h"
 #include "platform/StoreFile.h"
+#include "platform/WindowFader.h"
 #include "reading/ReadingLog.h"
 #include "reading/ReadingModel.h"
-#include "shell/LightStripStandIn.h"
+#include "scenes/OpeningDirector.h"
+#include "scenes/SceneDirector.h"
+#include "scenes/SceneWidgets.h"
+#include "scenes/WaveBackdrop.h"
 #include "shell/StatusItem.h"
-#include "shell/WaveBackdrop.h"
-#include "shell/WindowFader.h"
 #include "writing/TextLibraryView.h"
 #include "writing/WritingLog.h"
 #include "writing/WritingModel.h"
@@ -46,7 +48,6 @@
 namespace {
 
 const QString kAlwaysOnTop = QStringLiteral("alwaysOnTop");
-const QString kOnboarded = QStringLiteral("devaOnboarded");
 
 // A local event monitor: an application-wide filter that may pass or
 // swallow an event.
@@ -225,7 +226,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
     trace(QStringLiteral("companion"));
 
-    m_director = std::make_unique<SceneStandIn>();
+    createSceneDirector();
     trace(QStringLiteral("scene"));
 
     m_statusItem = m_env.statusItem ? m_env.statusItem() : StatusItem::system(QStringLiteral("Orvolane"));
@@ -270,14 +271,11 @@ void AppDelegate::applicationDidFinishLaunching() {
             m_readingLog->removeSession(id);
         trace(QStringLiteral("orphans"));
     }
+    // The books' Markdown files are checked while the user does something
+    // else, not on the first change.
+    m_readingLog->checkExportsInBackground();
 
-    m_opening = std::make_unique<OpeningStandIn>(m_screens, *m_fader);
-    m_opening->onSettled = [self] {
-        if (!self || !self->m_book)
-            return;
-        self->m_book->state().setStart(self->m_clock.now());
-        self->bookAfterWave();
-    };
+    createOpeningDirector();
     trace(QStringLiteral("opening"));
 
     m_chat->onChallengeAction = [self](const QString& action) {
@@ -305,10 +303,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (const auto folder = argumentAfter(QStringLiteral("--expand-selftest")))
         return runTest(QStringLiteral("--expand-selftest"), folderTest(m_env.tests.expand, *folder));
 
-    // Waits for the opening subsystem: until the opening plays, every start
-    // enters as under ORVO_NO_OPENING.
-    m_book->enter();
-    trace(QStringLiteral("enter"));
+    playOpeningOrEnter();
 
     if (const auto folder = argumentAfter(QStringLiteral("--opening-selftest")))
         runTest(QStringLiteral("--opening-selftest"), folderTest(m_env.tests.opening, *folder));
@@ -349,7 +344,7 @@ void AppDelegate::createCompanion() {
     };
     parts.lightStrip = [](std::function<void()> light, std::function<void()> minimize,
                           std::function<void()> quit) {
-        return new LightStripStandIn(std::move(light), std::move(minimize), std::move(quit));
+        return new LightButton(std::move(light), std::move(minimize), std::move(quit));
     };
     BookController::Environment env;
     env.screens = &m_screens;
@@ -460,43 +455,13 @@ bool AppDelegate::applicationShouldHandleReopen() {
         return true;
     if (m_opening->active())
         return true;
-    if (m_opening->phase() == OpeningStandIn::Phase::aura)
+    if (m_opening->phase() == OpeningDirector::Phase::aura)
         return true;
     if (soloClockVisible())
         return true;
     if (!visibleDevaPanel())
         reopenDeva();
     return true;
-}
-
-void AppDelegate::enterDeva(const QRectF& chatRect) {
-    m_chat->setTheme(ChatTheme::oceanTheme());
-    m_waveRect = chatRect;
-    bookAfterWave();
-    if (m_defaults.boolValue(kOnboarded, false)) {
-        showWhatsUp();
-        return;
-    }
-    // The first entry asks the focus timer's two questions; only their answer
-    // marks the user as onboarded.
-    QPointer<AppDelegate> self(this);
-    showTimer(true, QString(), std::nullopt, TimerKind::race, [self] {
-        if (!self)
-            return;
-        self->m_defaults.setValue(kOnboarded, true);
-        self->m_profilePanel->hide();
-        self->showWhatsUp();
-    });
-}
-
-void AppDelegate::afterOpening(bool walkIn) {
-    if (!m_book)
-        return;
-    m_book->state().setStart(m_clock.now());
-    if (walkIn)
-        m_book->enter();
-    else
-        bookAfterWave();
 }
 
 void AppDelegate::setSound(bool on) {

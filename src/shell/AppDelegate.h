@@ -17,6 +17,7 @@
 #include <QProcessEnvironment>
 #include <QRectF>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@ class MeditationLog;
 class MeditationModel;
 class MotivationLibrary;
 class OceanSound;
+class OpeningDirector;
 class QEvent;
 class QKeyEvent;
 class QMenu;
@@ -47,6 +49,7 @@ class ReadingModel;
 class ReduceMotionSetting;
 class ReflectionModel;
 class ScreenSpace;
+class SceneDirector;
 class StatusItem;
 class TextLibraryView;
 class WindowFader;
@@ -208,7 +211,8 @@ public:
     BookController* book() const { return m_book.get(); }
     DevaBubbleController& devaBubble();
     bool hasDevaBubble() const { return bool(m_devaBubble); }
-    OpeningStandIn* opening() const { return m_opening.get(); }
+    OpeningDirector* opening() const { return m_opening.get(); }
+    SceneDirector* director() const { return m_director.get(); }
     FloatingPanel* whatsUpPanel() const { return m_whatsUpPanel; }
     KeyPanel* devaChatPanel() const { return m_devaChatPanel; }
     KeyPanel* profilePanel() const { return m_profilePanel; }
@@ -259,6 +263,10 @@ private:
     bool reduceMotion() const;
     void trace(const QString& step) const;
     void buildMainMenu();
+    void createSceneDirector();
+    void createOpeningDirector();
+    // The launch's last step before a scripted test: the opening, or the companion at once.
+    void playOpeningOrEnter();
     void installMonitors();
     void createCompanion();
     void applyCompanionLevel();
@@ -287,8 +295,8 @@ private:
     // In the order of construction.
     std::unique_ptr<BookController> m_book;
     std::unique_ptr<DevaBubbleController> m_devaBubble;
-    std::unique_ptr<SceneStandIn> m_director;
-    std::unique_ptr<OpeningStandIn> m_opening;
+    std::unique_ptr<SceneDirector> m_director;
+    std::unique_ptr<OpeningDirector> m_opening;
     std::unique_ptr<Clock::Timer> m_sceneClock; // nothing starts it
     QPointer<QWidget> m_chatWindow;
     FloatingPanel* m_hiddenDevaPanel = nullptr;

@@ -7,6 +7,8 @@
 #include "platform/Defaults.h"
 #include "platform/FloatingPanel.h"
 #include "platform/ScreenSpace.h"
+#include "scenes/OpeningDirector.h"
+#include "scenes/SceneDirector.h"
 
 #include <QAction>
 #include <QApplication>
@@ -156,59 +158,9 @@ void AppDelegate::resetPosition() {
     m_book->enter();
 }
 
-void AppDelegate::showAura() {
-    if (m_opening)
-        m_opening->restoreAura();
-}
-
-void AppDelegate::replayOpening() {
-    if (!m_opening || m_opening->active())
-        return;
-    m_opening->cancel();
-    m_director->cancel();
-    m_hiddenDevaPanel = nullptr;
-    if (m_book)
-        m_book->hide();
-    if (m_chatWindow)
-        m_chatWindow->hide();
-    m_opening->start(reduceMotion());
-}
-
-void AppDelegate::lightOn() {
-    if (!m_book || !m_book->state().ghost())
-        return;
-    m_book->setGhost(false);
-    m_book->state().setStart(m_clock.now());
-    m_book->enter();
-}
-
 void AppDelegate::minimizeDeva() {
     if (FloatingPanel* panel = visibleDevaPanel())
         hideDeva(panel);
-}
-
-void AppDelegate::startSceneNow() {
-    if (!m_book)
-        return;
-    if (!m_book->panel()->isVisible())
-        m_book->show();
-    m_director->start();
-}
-
-void AppDelegate::maybeStartScene() {
-    if (!m_book || hasVariable("ORVO_NO_POLL") || hasSwitch(QStringLiteral("--gui-selftest")))
-        return;
-    if (m_director->active() || (m_opening && m_opening->active()) || m_book->state().ghost())
-        return;
-    if (!m_book->panel()->isVisible() || m_book->isWalking())
-        return;
-    if (m_director->nextAllowed().isValid() && m_clock.now() < m_director->nextAllowed())
-        return;
-    if (m_chatWindow && m_chatWindow->isVisible())
-        return;
-    const double phase = std::fmod(m_book->state().elapsed(m_clock.now()), MascotPose::cycle);
-    if (phase >= 20 && phase < 21.5)
-        m_director->start();
 }
 
 void AppDelegate::hideApplication() {

@@ -17,8 +17,10 @@
 #include "platform/Defaults.h"
 #include "platform/FloatingPanel.h"
 #include "platform/ScreenSpace.h"
-#include "shell/WaveBackdrop.h"
-#include "shell/WindowFader.h"
+#include "platform/WindowFader.h"
+#include "scenes/OpeningDirector.h"
+#include "scenes/SceneDirector.h"
+#include "scenes/WaveBackdrop.h"
 #include "writing/WritingLog.h"
 
 #include <QApplication>

@@ -11,9 +11,11 @@
 #include "platform/ChildWindows.h"
 #include "platform/FloatingPanel.h"
 #include "platform/ScreenSpace.h"
+#include "platform/WindowFader.h"
 #include "reading/ReadingModel.h"
-#include "shell/WaveBackdrop.h"
-#include "shell/WindowFader.h"
+#include "scenes/OpeningDirector.h"
+#include "scenes/SceneDirector.h"
+#include "scenes/WaveBackdrop.h"
 
 #include <QAbstractSpinBox>
 #include <QCoreApplication>

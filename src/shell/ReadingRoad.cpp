@@ -13,7 +13,8 @@
 #include "reading/ReadingSessionView.h"
 #include "reading/ReadingSetupView.h"
 #include "reading/ReadingTexts.h"
-#include "shell/WaveBackdrop.h"
+#include "scenes/OpeningDirector.h"
+#include "scenes/WaveBackdrop.h"
 
 #include <QPointer>
 #include <QSet>

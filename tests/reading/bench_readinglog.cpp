@@ -117,6 +117,22 @@ private slots:
         }
     }
 
+    // The same, once the check that the application starts after loading is
+    // done: what a user's first change costs a moment after the start.
+    void firstChangeAfterTheCheck() {
+        for (int i = 0; i < 5; ++i) {
+            auto log = open();
+            const QString title = log->books()[7].title;
+            QSignalSpy checked(log.get(), &ReadingLog::exportsChecked);
+            measure("background check of the files (on the main thread's side)", 1,
+                    [&] { log->checkExportsInBackground(); });
+            QVERIFY(checked.wait(10000));
+            measure("first change after the check", 1,
+                    [&] { log->setAuthor(title, QStringLiteral("Ktoś inny %1").arg(i)); });
+            checkFiles(*log);
+        }
+    }
+
     void addSession() {
         auto log = open();
         const QString title = log->books()[250].title;

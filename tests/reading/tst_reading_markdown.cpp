@@ -1,6 +1,9 @@
+#include "FailingDisk.h"
 #include "ReadingFixture.h"
+
 #include "kit/VoiceNote.h"
 #include "platform/Paths.h"
+#include <QSignalSpy>
 
 namespace {
 
@@ -200,6 +203,47 @@ private slots:
         LibraryFolder g;
         auto quiet = g.open(false);
         QVERIFY(!quiet->markdownURL(QStringLiteral("A")));
+    }
+
+    // What the check found on its thread spares the next change the reading,
+    // yet a file edited by hand afterwards is rewritten, and a change made
+    // while the check ran drops its findings, even one whose write failed.
+    void backgroundCheck() {
+        LibraryFolder f;
+        f.open()->addBook(QStringLiteral("A"), QString(), 0);
+        f.open()->addBook(QStringLiteral("B"), QString(), 0);
+        const QString a = QStringLiteral("A.md"), b = QStringLiteral("B.md");
+
+        auto log = f.open();
+        QSignalSpy checked(log.get(), &ReadingLog::exportsChecked);
+        log->checkExportsInBackground();
+        QVERIFY(log->checkingExports());
+        QVERIFY(checked.wait(10000));
+        QVERIFY(!log->checkingExports());
+        {
+            QFile edited(QDir(f.books()).filePath(a));
+            QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            edited.write("edited by hand");
+        }
+        log->setAuthor(QStringLiteral("B"), QStringLiteral("Ktoś"));
+        QCOMPARE(f.markdownText(a), log->markdown(QStringLiteral("A")));
+        QCOMPARE(f.markdownText(b), log->markdown(QStringLiteral("B")));
+
+        auto again = f.open();
+        QSignalSpy checkedAgain(again.get(), &ReadingLog::exportsChecked);
+        {
+            FailingDisk disk;
+            again->checkExportsInBackground();
+            // Before the check's answer can arrive: the event loop has not run.
+            again->setAuthor(QStringLiteral("B"), QStringLiteral("Ktoś inny"));
+            QVERIFY(again->lastWriteError());
+            QVERIFY(checkedAgain.wait(10000));
+            disk.failing = false;
+            again->setAuthor(QStringLiteral("A"), QStringLiteral("Autorka"));
+        }
+        QVERIFY(f.markdownText(b).contains(QStringLiteral("Ktoś inny")));
+        QCOMPARE(f.markdownText(b), again->markdown(QStringLiteral("B")));
+        QCOMPARE(f.markdownText(a), again->markdown(QStringLiteral("A")));
     }
 };
 

@@ -84,6 +84,7 @@ void TestOrvoBinary::modesNotBuiltYet_data() {
         if (name == QLatin1String("--render-icon") || name == QLatin1String("--render-strip") ||
             name == QLatin1String("--render-companions") || name == QLatin1String("--render-whatsup") ||
             name == QLatin1String("--render-inspiration") || name == QLatin1String("--render-writing") ||
+            name == QLatin1String("--render-scene") || name == QLatin1String("--render-opening") ||
             name == QLatin1String("--selftest") || name == QLatin1String("--render-reading") ||
             name == QLatin1String("--reading-shelf-selftest") || name == QLatin1String("--sync-selftest") ||
             name == QLatin1String("--bubble-selftest") || name == QLatin1String("--render-meditation"))
@@ -157,7 +158,7 @@ void TestOrvoBinary::rendersTheCompanion() {
 void TestOrvoBinary::renderFailureGivesOne() {
     QTemporaryDir folder;
     for (const char* mode : {"--render-icon", "--render-strip", "--render-companions", "--render-whatsup",
-                             "--render-inspiration"}) {
+                             "--render-inspiration", "--render-scene", "--render-opening"}) {
         const Run run = runOrvo({mode, "missing/out.png"}, folder.path());
         QCOMPARE(run.status, 1);
         QCOMPARE(run.out, QByteArray());
@@ -282,7 +283,8 @@ void TestOrvoBinary::guidanceSheets() {
 
 void TestOrvoBinary::samePictureEveryTime() {
     QTemporaryDir folder;
-    for (const char* mode : {"--render-icon", "--render-strip", "--render-companions"}) {
+    for (const char* mode :
+         {"--render-icon", "--render-strip", "--render-companions", "--render-scene", "--render-opening"}) {
         QCOMPARE(runOrvo({mode, "a.png"}, folder.path()).status, 0);
         QCOMPARE(runOrvo({mode, "b.png"}, folder.path()).status, 0);
         QFile a(folder.filePath(QStringLiteral("a.png"))), b(folder.filePath(QStringLiteral("b.png")));

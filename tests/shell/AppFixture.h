@@ -12,6 +12,8 @@
 #include "platform/Paths.h"
 #include "platform/ReduceMotion.h"
 #include "platform/ScreenSpace.h"
+#include "scenes/OpeningDirector.h"
+#include "scenes/SceneDirector.h"
 #include "shell/AppDelegate.h"
 #include "shell/StatusItem.h"
 
@@ -63,6 +65,9 @@ struct AppFixture {
     AppDelegate& make() {
         AppEnvironment env;
         env.arguments = arguments;
+        QProcessEnvironment variables = this->variables;
+        if (!opening)
+            variables.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
         env.variables = variables;
         env.screens = &screens;
         env.clock = &clock;
@@ -112,6 +117,8 @@ struct AppFixture {
     QStringList arguments;
     // The environment the application reads; empty unless a test fills it.
     QProcessEnvironment variables;
+    // Whether the launch plays the opening; off, the companion enters at once.
+    bool opening = false;
     // The desktop's own tray icon in place of the fake (session tests).
     bool realTray = false;
 };

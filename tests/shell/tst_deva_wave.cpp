@@ -3,7 +3,7 @@
 
 #include "platform/ChildWindows.h"
 #include "platform/FloatingPanel.h"
-#include "shell/WaveBackdrop.h"
+#include "scenes/WaveBackdrop.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "shell/WindowFader.h"
+#include "platform/WindowFader.h"
 
 #include <algorithm>
 
