@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QtTest>
 
@@ -64,6 +65,24 @@ void layOut(QWidget& screen, QSize size) {
     screen.show();
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+}
+
+bool creamy(const QColor& c) {
+    return c.red() > 215 && c.green() > 205 && c.blue() > 185;
+}
+
+bool gold(const QColor& c) {
+    return c.red() > 220 && c.green() > 170 && c.green() < 230 && c.blue() < 140;
+}
+
+// Waits, generously, until the desktop shows a colour at a point.
+bool shows(const QPoint& at, bool (*colour)(const QColor&)) {
+    return QTest::qWaitFor([&] { return colour(screenshot().pixelColor(at)); }, 20000);
+}
+
+// A point on a capsule's own fill, clear of its label: just inside its left end.
+QPoint fillOf(const QWidget* screen, const QWidget* child) {
+    return child->mapTo(screen, QPoint(child->height() / 2, child->height() / 2));
 }
 
 QPoint centreIn(const QWidget* screen, const QWidget* child) {
@@ -171,10 +190,12 @@ private slots:
             &model, rig.log.get(), [] {}, [] {}, [] {});
         layOut(setup, wave);
         const QPoint start = centreIn(&setup, setup.startButton());
+        const QPoint startFill = fillOf(&setup, setup.startButton());
         MeditationSessionView session(
             &model, [] {}, [] {}, true);
         layOut(session, enlarged);
         const QPoint finish = centreIn(&session, session.finishButton());
+        const QPoint finishFill = fillOf(&session, session.finishButton());
         MeditationResultView result(
             &model, rig.log.get(),
             [](const std::optional<QString>&, const QString&, const std::optional<QString>&) {}, [] {}, [] {},
@@ -182,13 +203,15 @@ private slots:
         layOut(result, enlarged);
         const QPoint mood = centreIn(&result, result.moodChips().at(1));
         const QPoint note = centreIn(&result, result.noteField());
-        const QPoint save =
-            centreIn(&result, result.decision()->findChild<PillButton*>(QStringLiteral("save")));
+        const PillButton* saveButton = result.decision()->findChild<PillButton*>(QStringLiteral("save"));
+        const QPoint save = centreIn(&result, saveButton);
+        const QPoint saveFill = fillOf(&result, saveButton);
         ReflectionModel reflection;
         ReflectionHost editor(
             &reflection, [] {}, [] {}, [] {}, [] {});
         layOut(editor, enlarged);
         const QPoint keep = centreIn(&editor, editor.view()->saveButton());
+        const QPoint keepFill = fillOf(&editor, editor.view()->saveButton());
 
         QProcess orvo;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -214,17 +237,21 @@ private slots:
         QTest::qWait(1500); // the panel fades in
         shot(QStringLiteral("meditation-session-whatsup"));
         click(at + meditationCard);
-        QTest::qWait(1500);
+        QVERIFY(shows(at + startFill, creamy));
+        QTest::qWait(500);
         shot(QStringLiteral("meditation-session-setup"));
         click(at + start);
         QVERIFY(QTest::qWaitFor([&] { return mappedWindowsOfSize(enlarged, pid).size() >= 1; }, 10000));
         const QPoint big = geometry(mappedWindowsOfSize(enlarged, pid).first()).topLeft();
         QTest::qWait(2000);
         shot(QStringLiteral("meditation-session-preparation"));
-        QTest::qWait(8000); // the preparation and a little meditated time
+        // The finish button is dimmed through the preparation.
+        QVERIFY(shows(big + finishFill, creamy));
+        QTest::qWait(1000);
         shot(QStringLiteral("meditation-session-running"));
         click(big + finish);
-        QTest::qWait(1500);
+        QVERIFY(shows(big + saveFill, creamy));
+        QTest::qWait(500);
         shot(QStringLiteral("meditation-session-result"));
         click(big + mood);
         click(big + note);
@@ -234,7 +261,7 @@ private slots:
         shot(QStringLiteral("meditation-session-saved"));
 
         const QString data = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Orvolane/");
-        QTRY_COMPARE_WITH_TIMEOUT(storedArray(data + QStringLiteral("meditation.json")).size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(storedArray(data + QStringLiteral("meditation.json")).size(), 1, 20000);
         const QJsonObject med = storedArray(data + QStringLiteral("meditation.json")).at(0).toObject();
         QCOMPARE(med.value(QLatin1String("sound")).toString(), QStringLiteral("Alfa 10 Hz"));
         QCOMPARE(med.value(QLatin1String("breath")).toString(), QStringLiteral("Równy 4·4"));
@@ -260,12 +287,16 @@ private slots:
         QCoreApplication::processEvents();
         const QPoint reflect = centreIn(&savedResult, savedResult.reflectButton());
         click(big + reflect);
-        QTest::qWait(1500);
+        QVERIFY(shows(big + centreIn(&editor, editor.view()->editor()), creamy));
+        QTest::qWait(800); // the writing area takes the keyboard shortly after
         type(QStringLiteral("Morze i jedno zdanie."));
-        QTest::qWait(500);
+        // Saving is possible once the text is there.
+        QVERIFY(shows(big + keepFill, gold));
         shot(QStringLiteral("meditation-session-reflection"));
         click(big + keep);
-        QTest::qWait(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(storedArray(data + QStringLiteral("writing-sessions.json")).size(), 1,
+                                  20000);
+        QTest::qWait(1000);
         shot(QStringLiteral("meditation-session-texts"));
 
         const QJsonArray writing = storedArray(data + QStringLiteral("writing-sessions.json"));
