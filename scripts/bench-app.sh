@@ -2,9 +2,10 @@
 # Measures the running application against bare 60 fps windows in a
 # private headless desktop: CPU over 20 s after the walk-in (also without the
 # input region that follows the figure, and with the deva wave's What's up
-# open), resident memory with the wave closed, and the time from start to the
-# companion's first frame, also with a wins log of 10 000 entries. Not a
-# test; prints figures.
+# open, and with a meditation running on the enlarged wave), resident memory
+# with the wave closed, and the time from start to the companion's first
+# frame, also with a wins log of 10 000 entries. BENCH_ONLY=meditation runs
+# the meditation pair alone. Not a test; prints figures.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${ORVO_SESSION:-}" ]; then
@@ -63,6 +64,58 @@ start_orvo() {
 }
 
 stop() { kill "$1"; wait "$1" 2>/dev/null; }
+
+# window_at PID W H: "X Y" of the visible window of that process and size.
+window_at() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$1" "" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$id")"
+        # shellcheck disable=SC2153
+        if [ "$WIDTH" = "$2" ] && [ "$HEIGHT" = "$3" ]; then echo "$X $Y"; return 0; fi
+    done
+    return 1
+}
+
+# The running meditation against a bare 60 fps window of the enlarged wave's
+# size (the visible frame inset 8), measured in turns: the companion is
+# double-clicked, then "Medytacja" and "Zacznij medytację" at their places on
+# the 540 x 720 wave.
+meditation_pairs() {
+    local wx wy ww wh ew eh i hx hy at px py
+    read -r wx wy ww wh _ <<<"$(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')"
+    ew=$((ww - 16)) eh=$((wh - 16))
+    for i in $(seq "${BENCH_PAIRS:-3}"); do
+        "$work/floor/floor" "$ew" "$eh" &
+        floor=$!
+        sleep 2
+        measure "floor, enlarged wave $i" "$floor"
+        stop "$floor"
+        start_orvo "meditation$i"
+        hx=$((wx + ww - 182 - 40 + 91)) hy=$((wy + wh - 40 - 238 + 140))
+        xdotool mousemove "$hx" "$hy" click --repeat 2 --delay 80 1
+        for _ in $(seq 40); do at=$(window_at "$pid" 540 720) && break; sleep 0.25; done
+        read -r px py <<<"$at"
+        sleep 1.5
+        xdotool mousemove $((px + 270)) $((py + 385)) click 1
+        sleep 1.5
+        xdotool mousemove $((px + 270)) $((py + 670)) click 1
+        sleep 10 # the enlargement and the 8-second preparation
+        if window_at "$pid" "$ew" "$eh" >/dev/null; then
+            measure "orvo, meditation running $i" "$pid"
+        else
+            echo "bench-app: the meditation did not start" >&2
+        fi
+        stop "$pid"
+    done
+    awk -v f="$(cat "$work"/floor,\ enlarged\ wave\ *.cpu | awk '{s += $1} END {print s}')" \
+        -v m="$(cat "$work"/orvo,\ meditation\ running\ *.cpu 2>/dev/null | awk '{s += $1} END {print s}')" \
+        'BEGIN { printf "\nmeditation running / enlarged floor: %.2f (goal <= 1.5)\n", (f > 0 ? m / f : 0) }'
+}
+
+if [ "${BENCH_ONLY:-}" = meditation ]; then
+    meditation_pairs
+    exit 0
+fi
 
 # start_opening NAME [VAR=VALUE...]: starts the application with its
 # opening and waits until the question has come; leaves its pid in $pid.
@@ -198,6 +251,7 @@ stop "$pid"
 start_orvo clockstill ORVO_BENCH_SOLO_CLOCK=1 ORVO_FORCE_REDUCE_MOTION=1
 measure "orvo, solo clock, reduced motion" "$pid"
 stop "$pid"
+meditation_pairs
 
 floor_cpu=$(cat "$work/floor (bare 60 fps window).cpu")
 anim_cpu=$(cat "$work/orvo, animated companion.cpu")

@@ -10,6 +10,19 @@
 #include <string>
 #include <utility>
 
+// A whole array of records in the stored layout, each written by its own
+// write(Json::Writer&); nothing when a record cannot be written.
+template <typename Record> std::optional<QByteArray> encodeRecords(const QVector<Record>& records) {
+    Json::Writer w;
+    w.beginArray();
+    for (const Record& r : records)
+        r.write(w);
+    w.endArray();
+    if (!w.ok())
+        return std::nullopt;
+    return w.bytes();
+}
+
 // The written text of each record of a stored array, kept between writes, so
 // that rewriting a long file re-encodes only the records that changed. A
 // record needs an `id` and `operator==`; encode writes one object.

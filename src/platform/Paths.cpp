@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,9 +81,19 @@ QString documents() {
 
 QString temporary() {
     const QString dir = join(QDir::tempPath(), QStringLiteral("orvo-%1").arg(::getuid()));
-    QDir().mkpath(dir);
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return dir;
+    const QByteArray name = QFile::encodeName(dir);
+    ::mkdir(name.constData(), 0700);
+    // In a shared folder anyone may have made that name first: only a folder
+    // of our own, reached without a link, is ours to write into.
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st {};
+    bool ours = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+    if (ours && (st.st_mode & 07777) != 0700)
+        ours = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return ours ? dir : QString();
 }
 
 static QString& resourcesOverride() {

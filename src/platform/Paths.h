@@ -15,7 +15,9 @@ QString settingsFolder();
 void protectPrivateFolders();
 // "…/ORVO" in the user's documents folder: the Markdown texts.
 QString documents();
-// A temporary folder private to this user, created on demand.
+// A temporary folder private to this user, created on demand (0700). Empty
+// when the name is taken by anything but a folder of the user's own that is
+// no link: then nothing may be written there.
 QString temporary();
 // The application's resources (music, bells, engine), next to the executable.
 QString resources();

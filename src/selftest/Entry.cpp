@@ -66,6 +66,8 @@ int runMode(const CommandLine& line, CommandLine::Choice choice) {
         return ReadingModes::syncSelfTest();
     case CommandMode::RenderWriting:
         return RenderModes::renderWriting(path);
+    case CommandMode::RenderMeditation:
+        return RenderModes::renderMeditation(path);
     case CommandMode::EngineSelfTest:
         return engineSelfTest();
     case CommandMode::Start:

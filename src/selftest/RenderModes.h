@@ -27,5 +27,9 @@ int renderInspiration(const QString& path);
 // The writing setup, a result, the text library and a text open in it, on
 // sample stores in the temporary folder.
 int renderWriting(const QString& path);
+// A meditation preparing, running, its result and the reflection editor, on
+// a sample log in the temporary folder, 2232 × 744; prints the breathing
+// checks, which also decide the status.
+int renderMeditation(const QString& path);
 
 } // namespace RenderModes

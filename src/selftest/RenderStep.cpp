@@ -201,7 +201,10 @@ std::unique_ptr<QWidget> sheet(std::vector<std::unique_ptr<QWidget>> cells, cons
 namespace SampleStore {
 
 QString path(const QString& prefix, const QString& extension) {
-    return Paths::join(Paths::temporary(), prefix + Json::uuidText(QUuid::createUuid()) + extension);
+    const QString folder = Paths::temporary();
+    if (folder.isEmpty())
+        return {};
+    return Paths::join(folder, prefix + Json::uuidText(QUuid::createUuid()) + extension);
 }
 
 void remove(const QString& path) {

@@ -61,7 +61,9 @@ std::unique_ptr<QWidget> sheet(std::vector<std::unique_ptr<QWidget>> cells, cons
 // temporary folder under fresh names, so the user's own stores are never touched.
 namespace SampleStore {
 
-// prefix + a new upper-case UUID + extension, in the temporary folder.
+// prefix + a new upper-case UUID + extension, in the temporary folder; empty
+// when there is no temporary folder of the user's own, and then the mode
+// writes nothing and fails.
 QString path(const QString& prefix, const QString& extension = {});
 // Removes a file or a whole folder; errors are ignored.
 void remove(const QString& path);

@@ -28,6 +28,9 @@ namespace RenderModes {
 
 int renderWriting(const QString& path) {
     const QString storeFile = SampleStore::path(QStringLiteral("render-writing-"), QStringLiteral(".json"));
+    const QString textFile = SampleStore::path(QStringLiteral("render-text-"), QStringLiteral(".md"));
+    if (storeFile.isEmpty() || textFile.isEmpty())
+        return 1;
     WritingLog store(storeFile);
     // The models read the user's settings and never write them here.
     WritingModel typed;
@@ -53,7 +56,6 @@ int renderWriting(const QString& path) {
         &typed, &store, session.id, [] {}, [] {}, nullptr, [](bool) {}, [] {}, [] {}, false)));
 
     // A failed sample file leaves the libraries empty; the picture goes on.
-    const QString textFile = SampleStore::path(QStringLiteral("render-text-"), QStringLiteral(".md"));
     const QString content =
         QStringLiteral("# Strumień świadomości\n\n_20:12 · 642 słów_\n\n") + typedText +
         QStringLiteral("\n\nI jeszcze jedno: najlepsze pomysły przychodzą wtedy, gdy przestaję "

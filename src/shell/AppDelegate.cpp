@@ -13,6 +13,9 @@
 #include "guidance/MotivationLibrary.h"
 #include "kit/DoneLog.h"
 #include "kit/WaveBlocks.h"
+#include "meditation/MeditationLog.h"
+#include "meditation/MeditationModel.h"
+#include "meditation/Reflection.h"
 #include "platform/ChildWindows.h"
 #include "platform/Defaults.h"
 #include "platform/FloatingPanel.h"
@@ -125,6 +128,9 @@ AppDelegate::AppDelegate(AppEnvironment env, QObject* parent)
     m_chat = std::make_unique<ChatModel>();
     m_writing = std::make_unique<WritingModel>(&m_clock, &m_defaults);
     m_writingLog = std::make_unique<WritingLog>();
+    m_meditation = std::make_unique<MeditationModel>(&m_clock, &m_defaults);
+    m_meditationLog = std::make_unique<MeditationLog>(MeditationLog::defaultURL(), &m_clock);
+    m_reflection = std::make_unique<ReflectionModel>(&m_clock);
     m_alwaysOnTop = m_defaults.boolValue(kAlwaysOnTop, true);
 
     connect(&m_screens, &ScreenSpace::changed, this, &AppDelegate::screensChanged);
@@ -252,7 +258,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             if (e.writingId)
                 self->m_writingLog->remove(*e.writingId);
             if (e.meditationId)
-                self->m_meditationLog.remove(*e.meditationId);
+                self->m_meditationLog->remove(*e.meditationId);
         }
     };
     trace(QStringLiteral("removal"));

@@ -33,6 +33,8 @@ class DoneLog;
 class EffortStore;
 class FloatingPanel;
 class KeyPanel;
+class MeditationLog;
+class MeditationModel;
 class MotivationLibrary;
 class OceanSound;
 class OpeningDirector;
@@ -46,6 +48,7 @@ class QWindow;
 class ReadingLog;
 class ReadingModel;
 class ReduceMotionSetting;
+class ReflectionModel;
 class ScreenSpace;
 class SceneDirector;
 class SoloTimerModel;
@@ -55,6 +58,7 @@ class TextLibraryView;
 class WindowFader;
 class WritingLog;
 class WritingModel;
+struct MeditationSession;
 struct WritingSession;
 
 // What the application object reads from the outside world. Every field
@@ -75,6 +79,8 @@ struct AppEnvironment {
     std::function<FocusTimerModel::Ask()> timerEngine;
     // Receives the name of every launch step as it runs.
     std::function<void(const QString&)> trace;
+    // The system's alert sound; QApplication::beep() when empty.
+    std::function<void()> beep;
     // A test switch whose test is missing here ends the launch with 1.
     LaunchTests tests;
 };
@@ -175,6 +181,14 @@ public:
     // The text library on the wave, while it shows.
     TextLibraryView* textLibrary() const;
 
+    // Meditation: the setup, the session, its result and the reflection editor.
+    void showMeditationSetup();
+    void startMeditation();
+    void finishMeditation();
+    void showReflection(const QString& sound);
+    // The wins entry of a saved meditation.
+    static DoneEntry meditationEntry(const MeditationSession& session);
+
     // The focus timer and the state question.
     void showTimer(bool firstRun, const QString& task, std::optional<int> limitMinutes, TimerKind kind,
                    std::function<void()> then);
@@ -240,14 +254,15 @@ public:
     ChatModel& chat() const { return *m_chat; }
     WritingModel& writing() const { return *m_writing; }
     ReadingModel& reading() const { return *m_reading; }
-    ActivityStandIn& meditation() { return m_meditation; }
+    MeditationModel& meditation() const { return *m_meditation; }
     ReadingLog& readingLog() const { return *m_readingLog; }
     // The book of the running reading session as it was before the start.
     const std::optional<std::pair<QString, std::optional<ReadingBook>>>& readingBefore() const {
         return m_readingBefore;
     }
     WritingLog& writingLog() const { return *m_writingLog; }
-    LinkedSessionsStandIn& meditationLog() { return m_meditationLog; }
+    MeditationLog& meditationLog() const { return *m_meditationLog; }
+    ReflectionModel& reflection() const { return *m_reflection; }
     StatusItem* statusItem() const { return m_statusItem.get(); }
     QMenu* statusMenu() const { return m_statusMenu.get(); }
     QMenuBar* mainMenuBar() const { return m_mainMenu.get(); }
@@ -342,8 +357,9 @@ private:
     // The last session's book as it was before the session touched it: the
     // title and the library's book of that title, if it had one.
     std::optional<std::pair<QString, std::optional<ReadingBook>>> m_readingBefore;
-    ActivityStandIn m_meditation;
-    LinkedSessionsStandIn m_meditationLog;
+    std::unique_ptr<MeditationModel> m_meditation;
+    std::unique_ptr<MeditationLog> m_meditationLog;
+    std::unique_ptr<ReflectionModel> m_reflection;
     struct PanelDrag {
         QPointer<FloatingPanel> window;
         PanelDragTracker tracker;

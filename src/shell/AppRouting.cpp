@@ -130,9 +130,9 @@ void AppDelegate::showWhatsUp() {
 }
 
 bool AppDelegate::canRoute(DevaOption option) {
-    // Waits for the meditation subsystem: its option leaves the panel as it is.
     return option == DevaOption::rest || option == DevaOption::writing || option == DevaOption::timer ||
-           option == DevaOption::boost || option == DevaOption::reading || option == DevaOption::challenge;
+           option == DevaOption::boost || option == DevaOption::reading || option == DevaOption::challenge ||
+           option == DevaOption::meditation;
 }
 
 void AppDelegate::startDevaChat(DevaOption option) {
@@ -158,6 +158,10 @@ void AppDelegate::startDevaChat(DevaOption option) {
     if (option == DevaOption::challenge) {
         m_solo->setTask(QString());
         showTaskType();
+        return;
+    }
+    if (option == DevaOption::meditation) {
+        showMeditationSetup();
         return;
     }
     if (option == DevaOption::rest) {

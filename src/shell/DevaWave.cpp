@@ -7,6 +7,7 @@
 #include "engine/OceanSound.h"
 #include "kit/WaveBlocks.h"
 #include "kit/WritingMusic.h"
+#include "meditation/MeditationModel.h"
 #include "platform/ChildWindows.h"
 #include "platform/FloatingPanel.h"
 #include "platform/ScreenSpace.h"
@@ -179,9 +180,9 @@ void AppDelegate::closeDeva(bool resumeScreen) {
     if (m_reading->phase() == ReadingModel::Phase::reading ||
         m_reading->phase() == ReadingModel::Phase::endPage)
         m_reading->cancel();
-    // Waits for the meditation subsystem.
-    if (m_meditation.phase != QStringLiteral("setup") && m_meditation.phase != QStringLiteral("done"))
-        m_meditation.cancel();
+    if (m_meditation->phase() != MeditationModel::Phase::setup &&
+        m_meditation->phase() != MeditationModel::Phase::done)
+        m_meditation->cancel();
     // Only a running attempt is cancelled; the model is made here if need be.
     timerModel().cancel();
     hideDeva(remembered);

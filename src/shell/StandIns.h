@@ -11,22 +11,3 @@
 // yet. Each class here keeps the member names its real counterpart will have,
 // so that the routing reads the same once the subsystem lands.
 
-// Waits for the meditation subsystem: a store that only notes which linked
-// sessions a removed win asked it to delete.
-class LinkedSessionsStandIn {
-public:
-    void remove(const QUuid& id) { removed.append(id); }
-    QVector<QUuid> removed;
-};
-
-// Waits for the meditation subsystem: the session phases that closing the
-// wave stops.
-struct ActivityStandIn {
-    QString phase = QStringLiteral("setup");
-    int cancels = 0;
-    void cancel() {
-        ++cancels;
-        phase = QStringLiteral("setup");
-    }
-};
-

@@ -92,14 +92,7 @@ QStringList WritingLog::projects() const {
 }
 
 std::optional<QByteArray> WritingLog::encodeBytes(const QVector<WritingSession>& sessions) {
-    Json::Writer w;
-    w.beginArray();
-    for (const WritingSession& s : sessions)
-        s.write(w);
-    w.endArray();
-    if (!w.ok())
-        return std::nullopt;
-    return w.bytes();
+    return encodeRecords(sessions);
 }
 
 void WritingLog::persist() {

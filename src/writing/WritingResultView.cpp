@@ -27,25 +27,6 @@ using namespace WritingWidgets;
 
 namespace {
 
-// A rounded panel of faint white behind its content.
-class Tint : public QWidget {
-public:
-    Tint(qreal radius, double opacity)
-        : m_radius(radius)
-        , m_opacity(opacity) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(WaveStyle::continuousRect(QRectF(rect()), m_radius), Color::white(m_opacity));
-    }
-
-private:
-    qreal m_radius;
-    double m_opacity;
-};
-
 // One stat tile: symbol, value and label, centred.
 QWidget* statTile(const WritingLines::Tile& tile) {
     auto* box = new Tint(12, 0.12);
@@ -65,17 +46,6 @@ QWidget* statTile(const WritingLines::Tile& tile) {
     col->addWidget(caption);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return box;
-}
-
-PillButton* pill(const QString& text, bool filled, std::function<void()> action) {
-    PillButton::Look look = PillButton::capsuleLook(textFont(14, QFont::DemiBold),
-                                                    filled ? Color::oceanInk() : Color::devaCream(),
-                                                    filled ? Color::devaCream() : Color::clear(), 18, 10);
-    if (!filled)
-        look.stroke = Color::withOpacity(Color::devaCream(), 0.7);
-    auto* b = new PillButton(text, look);
-    b->setAction(std::move(action));
-    return b;
 }
 
 } // namespace

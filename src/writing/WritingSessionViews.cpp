@@ -117,24 +117,12 @@ WritingEditorView::WritingEditorView(WritingModel* model, std::function<void()> 
     m_card->setMaximumWidth(1000);
     auto* inCard = new QVBoxLayout(m_card);
     inCard->setContentsMargins(18, 16, 18, 16);
-    m_edit = new QPlainTextEdit;
-    m_edit->setObjectName(QStringLiteral("writingText"));
-    m_edit->setFrameShape(QFrame::NoFrame);
-    m_edit->setFont(textFont(16, QFont::Normal, Design::serif));
+    m_edit =
+        paperEditor(QStringLiteral("writingText"),
+                    m_model->stream()
+                        ? QStringLiteral("Pisz, co przychodzi do głowy. Bez zatrzymywania, bez poprawiania…")
+                        : QStringLiteral("Zacznij od dowolnego zdania…"));
     m_edit->setTabChangesFocus(false);
-    QPalette pal = m_edit->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, Color::oceanInk());
-    pal.setColor(QPalette::PlaceholderText, Color::withOpacity(Color::oceanInk(), 0.4));
-    pal.setColor(QPalette::Highlight, Color::withOpacity(Color::oceanInk(), 0.25));
-    pal.setColor(QPalette::HighlightedText, Color::oceanInk());
-    m_edit->setPalette(pal);
-    m_edit->viewport()->setAutoFillBackground(false);
-    m_edit->setPlaceholderText(
-        m_model->stream()
-            ? QStringLiteral("Pisz, co przychodzi do głowy. Bez zatrzymywania, bez poprawiania…")
-            : QStringLiteral("Zacznij od dowolnego zdania…"));
-    WaveStyle::quietScrollBar(m_edit->verticalScrollBar());
     m_edit->setPlainText(m_model->text());
     m_edit->moveCursor(QTextCursor::End);
     inCard->addWidget(m_edit);

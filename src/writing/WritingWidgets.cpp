@@ -5,6 +5,9 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 
 using WaveStyle::textFont;
 
@@ -75,6 +78,47 @@ void setDimmed(QWidget* widget, bool dimmed) {
         widget->setGraphicsEffect(effect);
     }
     effect->setOpacity(0.5);
+}
+
+PillButton* pill(const QString& text, bool filled, std::function<void()> action) {
+    PillButton::Look look = PillButton::capsuleLook(textFont(14, QFont::DemiBold),
+                                                    filled ? Color::oceanInk() : Color::devaCream(),
+                                                    filled ? Color::devaCream() : Color::clear(), 18, 10);
+    if (!filled)
+        look.stroke = Color::withOpacity(Color::devaCream(), 0.7);
+    auto* b = new PillButton(text, look);
+    b->setAction(std::move(action));
+    return b;
+}
+
+QPlainTextEdit* paperEditor(const QString& objectName, const QString& placeholder) {
+    auto* edit = new QPlainTextEdit;
+    edit->setObjectName(objectName);
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->setFont(textFont(16, QFont::Normal, WaveStyle::Design::serif));
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, Color::oceanInk());
+    pal.setColor(QPalette::PlaceholderText, Color::withOpacity(Color::oceanInk(), 0.4));
+    pal.setColor(QPalette::Highlight, Color::withOpacity(Color::oceanInk(), 0.25));
+    pal.setColor(QPalette::HighlightedText, Color::oceanInk());
+    edit->setPalette(pal);
+    edit->viewport()->setAutoFillBackground(false);
+    edit->setPlaceholderText(placeholder);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    WaveStyle::quietScrollBar(edit->verticalScrollBar());
+    return edit;
+}
+
+Tint::Tint(qreal radius, double opacity, QWidget* parent)
+    : QWidget(parent)
+    , m_radius(radius)
+    , m_opacity(opacity) {}
+
+void Tint::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(WaveStyle::continuousRect(QRectF(rect()), m_radius), Color::white(m_opacity));
 }
 
 QHBoxLayout* chipRow(int spacing) {

@@ -10,6 +10,8 @@
 class QHBoxLayout;
 
 // Pieces the writing screens share.
+class QPlainTextEdit;
+
 namespace WritingWidgets {
 
 // The fixed colours of the writing screens.
@@ -33,5 +35,25 @@ PillButton* capsule(const QString& text, const QString& symbol, std::function<vo
 void setDimmed(QWidget* widget, bool dimmed);
 // An empty row for chips, without margins.
 QHBoxLayout* chipRow(int spacing = 6);
+// A result screen's bottom-row pill: cream with dark ink when filled, else a
+// cream outline.
+PillButton* pill(const QString& text, bool filled, std::function<void()> action);
+
+// A borderless serif editor in ocean ink on the transparent paper under it;
+// lines wrap at its width, so it only ever scrolls down.
+QPlainTextEdit* paperEditor(const QString& objectName, const QString& placeholder);
+
+// A rounded panel of faint white behind its content.
+class Tint : public QWidget {
+public:
+    Tint(qreal radius, double opacity, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_radius;
+    double m_opacity;
+};
 
 } // namespace WritingWidgets

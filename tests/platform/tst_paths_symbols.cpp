@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QPainter>
 #include <QRawFont>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestPathsSymbols : public QObject {
     Q_OBJECT
@@ -23,6 +27,40 @@ private slots:
         QCOMPARE(Paths::resources(), QStringLiteral("/x/res"));
         Paths::setResourcesOverride({});
         QVERIFY(Paths::resources().endsWith(QStringLiteral("/resources")));
+    }
+
+    // The per-user temporary folder sits in a folder anyone may write to:
+    // only a folder of our own, reached without a link, is used.
+    void temporaryFolderMustBeOurOwn() {
+        const QString tmp = Paths::temporary();
+        QVERIFY(!tmp.isEmpty());
+        const QByteArray name = QFile::encodeName(tmp);
+        QCOMPARE(::chmod(name.constData(), 0755), 0);
+        QCOMPARE(Paths::temporary(), tmp);
+        QCOMPARE(QFileInfo(tmp).permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup),
+                 QFile::Permissions());
+
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir(tmp).removeRecursively());
+        QVERIFY(QFile::link(elsewhere.path(), tmp));
+        QCOMPARE(Paths::temporary(), QString());
+        QVERIFY(QFile::remove(tmp));
+
+        QFile plain(tmp);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        QCOMPARE(Paths::temporary(), QString());
+        QVERIFY(QFile::remove(tmp));
+
+        if (::getuid() == 0) {
+            QVERIFY(QDir().mkdir(tmp));
+            QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+            QCOMPARE(Paths::temporary(), QString());
+            QVERIFY(QDir().rmdir(tmp));
+        }
+        // Gone: made anew, private.
+        QCOMPARE(Paths::temporary(), tmp);
+        QVERIFY(QFileInfo(tmp).isDir() && !QFileInfo(tmp).isSymLink());
     }
 
     void join_data() {

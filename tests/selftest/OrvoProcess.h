@@ -13,9 +13,10 @@ struct Run {
 };
 
 // Runs the real program in folder, as a user without a display would.
-inline Run runOrvo(const QStringList& args, const QString& folder) {
+inline Run runOrvo(const QStringList& args, const QString& folder,
+                   const QProcessEnvironment& base = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = base;
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -33,4 +34,3 @@ inline Run runOrvo(const QStringList& args, const QString& folder) {
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
     return run;
 }
-

@@ -60,6 +60,8 @@ private slots:
     void rendersTheCompanion();
     void renderFailureGivesOne();
     void rendersTheWritingScreens();
+    void rendersTheMeditationScreens();
+    void meditationRenderNeedsAPrivateTemporaryFolder();
     void companionsShowBothForms();
     void guidanceSheets();
     void samePictureEveryTime();
@@ -87,8 +89,12 @@ void TestOrvoBinary::modesNotBuiltYet_data() {
             name == QLatin1String("--render-scene") || name == QLatin1String("--render-opening") ||
             name == QLatin1String("--selftest") || name == QLatin1String("--render-reading") ||
             name == QLatin1String("--reading-shelf-selftest") || name == QLatin1String("--sync-selftest") ||
+<<<<<<< HEAD
             name == QLatin1String("--bubble-selftest") || name == QLatin1String("--render-setup") ||
             name == QLatin1String("--music-selftest"))
+=======
+            name == QLatin1String("--bubble-selftest") || name == QLatin1String("--render-meditation"))
+>>>>>>> meditation
             continue;
         QStringList args{name};
         if (s.needsPath)
@@ -196,6 +202,58 @@ void TestOrvoBinary::rendersTheWritingScreens() {
     QVERIFY(!QDir(temp).entryList({QStringLiteral("render-text-*.md")}).isEmpty());
     QVERIFY(QDir(temp).entryList({QStringLiteral("render-writing-*")}).isEmpty());
     QCOMPARE(runOrvo({"--render-writing", "missing/w.png"}, folder.path()).status, 1);
+}
+
+// Four tiles and the breathing checks; the user's meditation settings and
+// log stay as they were, the sample log stays in the temporary folder.
+void TestOrvoBinary::rendersTheMeditationScreens() {
+    QTemporaryDir folder;
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString settingsPath = Defaults::standard().filePath();
+    {
+        Defaults user(settingsPath);
+        user.setValue(QStringLiteral("medBreath"), QStringLiteral("box"));
+        user.setValue(QStringLiteral("medMinutes"), 25);
+    }
+    QFile settings(settingsPath);
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    const QByteArray before = settings.readAll();
+    settings.close();
+    const QString temp = QDir::tempPath() + QStringLiteral("/orvo-%1").arg(::getuid());
+    const int logsBefore = QDir(temp).entryList({QStringLiteral("render-med-*.json")}).size();
+
+    const Run run = runOrvo({"--render-meditation", "m.png"}, folder.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QString::fromUtf8(run.out),
+             QStringLiteral("oddech 4·7·8: t=2 Wdech 0.78 · t=6 Zatrzymaj · t=15 Wydech 0.78\n"
+                            "przejście Swobodny: koniec odliczania 0.780 → oddech 0.780\n"
+                            "przejście Równy 4·4: koniec odliczania 0.550 → oddech 0.550\n"
+                            "przejście Uspokajający 4·7·8: koniec odliczania 0.550 → oddech 0.550\n"
+                            "przejście Kwadrat 4·4·4·4: koniec odliczania 0.550 → oddech 0.550\n"));
+    const QImage image(folder.filePath(QStringLiteral("m.png")));
+    QCOMPARE(image.size(), QSize(2232, 744));
+    QCOMPARE(image.pixelColor(2, 2), QColor(0xD9, 0xD2, 0xC3));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QCOMPARE(settings.readAll(), before);
+    QVERIFY(!QFileInfo::exists(data + QStringLiteral("/Orvolane/meditation.json")));
+    QCOMPARE(QDir(temp).entryList({QStringLiteral("render-med-*.json")}).size(), logsBefore + 1);
+
+    const Run unwritable = runOrvo({"--render-meditation", "missing/m.png"}, folder.path());
+    QCOMPARE(unwritable.status, 1);
+}
+
+// Without a temporary folder of the user's own the mode writes nothing and fails.
+void TestOrvoBinary::meditationRenderNeedsAPrivateTemporaryFolder() {
+    QTemporaryDir folder, tmp, elsewhere;
+    QVERIFY(QFile::link(elsewhere.path(), tmp.filePath(QStringLiteral("orvo-%1").arg(::getuid()))));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
+    const Run run = runOrvo({"--render-meditation", "m.png"}, folder.path(), env);
+    QCOMPARE(run.status, 1);
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("m.png"))));
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
+    QCOMPARE(runOrvo({"--render-writing", "w.png"}, folder.path(), env).status, 1);
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
 }
 
 void TestOrvoBinary::companionsShowBothForms() {

@@ -54,6 +54,7 @@ struct AppFixture {
     ReduceMotionSetting motion;
     FakeSystemSound glass;
     QStringList steps;
+    int beeps = 0;
     std::unique_ptr<AppDelegate> app;
 
     explicit AppFixture(QStringList args = {}, bool reduce = true) {
@@ -79,6 +80,7 @@ struct AppFixture {
             env.statusItem = [] { return std::make_unique<FakeStatusItem>(); };
         env.bubbleMonitor = [](std::function<void()>) { return nullptr; };
         env.trace = [this](const QString& step) { steps << step; };
+        env.beep = [this] { ++beeps; };
         app = std::make_unique<AppDelegate>(env);
         return *app;
     }

@@ -5,6 +5,7 @@
 #include "engine/ChallengeStore.h"
 #include "engine/ChatModel.h"
 #include "engine/KeychainKey.h"
+#include "meditation/MeditationLog.h"
 #include "platform/FloatingPanel.h"
 #include "platform/KeyStore.h"
 #include "writing/WritingLog.h"
@@ -136,15 +137,19 @@ private slots:
         kept.date = linked.date = f.clock.now();
         app.writingLog().add(kept);
         app.writingLog().add(linked);
+        MeditationSession calm, gone;
+        calm.date = gone.date = f.clock.now();
+        app.meditationLog().add(calm);
+        app.meditationLog().add(gone);
         DoneEntry e;
         e.task = QStringLiteral("Czytanie: Lalka");
         e.readingId = app.readingLog().sessions().last().id;
-        e.meditationId = QUuid::createUuid();
+        e.meditationId = gone.id;
         app.doneLog().add(e);
         app.doneLog().remove(e.id);
         QCOMPARE(app.readingLog().sessions().size(), 1);
         QVERIFY(app.readingLog().sessions().first().id != *e.readingId);
-        QCOMPARE(app.meditationLog().removed, QVector<QUuid>{*e.meditationId});
+        QCOMPARE(app.meditationLog().sessions(), QVector<MeditationSession>{calm});
         QCOMPARE(app.writingLog().sessions().size(), 2);
         DoneEntry w;
         w.task = QStringLiteral("Pisanie: Esej");
