@@ -74,8 +74,7 @@ signals:
 
 private:
     void persist();
-    // The entry's text, kept until it changes; null when it cannot be written.
-    const std::string* encodedEntry(const DoneEntry& entry);
+    std::optional<std::string> encodedEntry(const DoneEntry& entry);
     void forget(const QVector<DoneEntry>& removed);
 
     JsonStoreFile m_file;
