@@ -35,10 +35,15 @@ measure() {
     echo $(( $(rss_kb "$pid") / 1024 )) >"$work/$name.rss"
 }
 
-# orvo_env NAME: the private home of a run, in env's VAR=VALUE form.
-orvo_env() {
+# orvo_home NAME: the private home of a run, in env's VAR=VALUE form.
+orvo_home() {
     local home="$work/home-$1"
-    echo HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" ORVO_NO_OPENING=1
+    echo HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
+}
+
+# orvo_env NAME: the same for a run without the opening.
+orvo_env() {
+    echo "$(orvo_home "$1")" ORVO_NO_OPENING=1
 }
 
 # start_orvo NAME [VAR=VALUE...]: starts the application, waits for its
@@ -58,6 +63,31 @@ start_orvo() {
 }
 
 stop() { kill "$1"; wait "$1" 2>/dev/null; }
+
+# start_opening NAME [VAR=VALUE...]: starts the application with its
+# opening and waits until the question has come; leaves its pid in $pid.
+start_opening() {
+    local name=$1; shift
+    mkdir -p "$work/home-$name"
+    # shellcheck disable=SC2046
+    env $(orvo_home "$name") "$@" "$orvo" >"$work/$name.out" 2>"$work/$name.err" &
+    pid=$!
+    sleep 4 # the question comes 2.8 s after the start
+}
+
+# window_at W H: the screen position (x y) of the one mapped window of that size.
+window_at() {
+    xwininfo -root -tree | awk -v s="$1x$2" '$0 ~ " " s "\\+" {
+        n = split($NF, p, "+"); print p[2], p[3]; exit }'
+}
+
+# click_in W H X Y: clicks at (X, Y) in the window of that size.
+click_in() {
+    local at; at=$(window_at "$1" "$2")
+    [ -n "$at" ] || { echo "bench-app: no $1 x $2 window" >&2; return 1; }
+    set -- $at "$3" "$4"
+    xdotool mousemove $(($1 + $3)) $(($2 + $4)) click 1
+}
 
 # wins_log NAME COUNT: a wins log of COUNT entries in that run's home.
 wins_log() {
@@ -121,6 +151,36 @@ sleep 2
 measure "orvo, What's up open" "$pid"
 stop "$pid"
 
+# The opening, each against a bare window of its own panel's size: the sea
+# awaiting its answer, the orb resting on the desktop, the street's question
+# after an orb click, and the still sea of reduced motion.
+read -r sw sh < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
+"$work/floor/floor" "$sw" "$((sh - 1))" &
+floor=$!
+sleep 2
+measure "floor, the sea's size" "$floor"
+stop "$floor"
+"$work/floor/floor" 150 150 &
+floor=$!
+sleep 2
+measure "floor, 150 x 150" "$floor"
+stop "$floor"
+
+start_opening sea
+measure "opening, sea asking" "$pid"
+# "Nie" (the right-hand card of the 360 x 262 question), then the rider rides off.
+click_in 360 262 255 178
+sleep 4
+measure "opening, resting orb" "$pid"
+click_in 150 150 75 75
+sleep 2.5
+measure "opening, street question" "$pid"
+stop "$pid"
+
+start_opening still ORVO_FORCE_REDUCE_MOTION=1
+measure "opening, still sea" "$pid"
+stop "$pid"
+
 wins_log wins 10000
 start_orvo wins
 stop "$pid"
@@ -132,7 +192,11 @@ awk -v f="$floor_cpu" -v a="$anim_cpu" -v s="$(cat "$work/orvo, still companion.
     -v u="$(cat "$work"/no\ input\ region\ *.cpu | awk '{s += $1} END {print s}')" \
     -v k="$(cat "$work"/input\ region\ *.cpu | awk '{s += $1} END {print s}')" \
     -v g="$(cat "$work/floor, 540 x 720.cpu")" -v w="$(cat "$work/orvo, What's up open.cpu")" \
-    -v l="$(cat "$work/wins.ms")" 'BEGIN {
+    -v l="$(cat "$work/wins.ms")" -v cf="$(cat "$work/floor, 540 x 720.cpu")" \
+    -v sf="$(cat "$work/floor, the sea's size.cpu")" -v of="$(cat "$work/floor, 150 x 150.cpu")" \
+    -v sa="$(cat "$work/opening, sea asking.cpu")" -v sq="$(cat "$work/opening, street question.cpu")" \
+    -v ro="$(cat "$work/opening, resting orb.cpu")" -v ss="$(cat "$work/opening, still sea.cpu")" \
+    -v rr="$(cat "$work/opening, resting orb.rss")" -v sr="$(cat "$work/opening, still sea.rss")" 'BEGIN {
     printf "\nanimated / floor: %.2f (goal <= 1.2)\n", (f > 0 ? a / f : 0)
     printf "input region kept / none: %.3f (goal <= 1.05)\n", (u > 0 ? k / u : 0)
     printf "still companion: %.2f %% of a core (goal near 0)\n", s
@@ -140,4 +204,11 @@ awk -v f="$floor_cpu" -v a="$anim_cpu" -v s="$(cat "$work/orvo, still companion.
     printf "resident, wave closed: %d MB (goal <= 60)\n", r
     printf "first frame: %d ms (goal <= 300)\n", m
     printf "first frame with 10 000 wins / with none: %.2f (goal <= 1.3)\n", (m > 0 ? l / m : 0)
+    printf "sea asking / the sea'"'"'s floor: %.2f (goal <= 5)\n", (sf > 0 ? sa / sf : 0)
+    printf "street question / the sea'"'"'s floor: %.2f (goal <= 5)\n", (sf > 0 ? sq / sf : 0)
+    printf "resting orb / 150 x 150 floor: %.2f (goal <= 1.5)\n", (of > 0 ? ro / of : 0)
+    printf "What'"'"'s up over the moving wave / (540 x 720 + companion floors): %.2f (goal <= 1.5)\n", \
+        (f + cf > 0 ? w / (f + cf) : 0)
+    printf "still sea: %.2f %% of a core (goal near 0)\n", ss
+    printf "resident, orb resting: %d MB; still sea: %d MB (goal <= 60)\n", rr, sr
 }'

@@ -85,11 +85,14 @@ std::optional<QVector<DoneEntry>> DoneLog::decode(const QJsonValue& value) {
     const QJsonArray array = value.toArray();
     QVector<DoneEntry> out;
     out.reserve(array.size());
+    // Every stored entry brings its id: copies of one blank entry spare a
+    // new random id for each.
+    const DoneEntry blank;
     for (const QJsonValue& item : array) {
         if (!item.isObject())
             return std::nullopt;
         const QJsonObject o = item.toObject();
-        DoneEntry e;
+        DoneEntry e = blank;
         const QJsonValue id = o.value(QLatin1String("id"));
         const QJsonValue task = o.value(QLatin1String("task"));
         const QJsonValue finished = o.value(QLatin1String("finished"));
@@ -148,11 +151,16 @@ public:
 
     std::optional<QVector<DoneEntry>> entries() {
         QVector<DoneEntry> out;
+        // About 230 bytes an entry as this program writes them.
+        out.reserve((m_end - m_p) / 200);
+        // Every stored entry brings its id: copies of one blank entry spare a
+        // new random id for each.
+        const DoneEntry blank;
         if (!take('['))
             return std::nullopt;
         if (!take(']')) {
             do {
-                DoneEntry e;
+                DoneEntry e = blank;
                 if (!entry(e))
                     return std::nullopt;
                 out.push_back(std::move(e));
@@ -465,21 +473,20 @@ std::optional<QByteArray> DoneLog::encodeBytes(const QVector<DoneEntry>& entries
     return w.bytes();
 }
 
-std::optional<std::string> DoneLog::encodedEntry(const DoneEntry& e) {
+const std::string* DoneLog::encodedEntry(const DoneEntry& e) {
     auto cached = m_encoded.constFind(e.id);
     if (cached != m_encoded.constEnd() && cached->first == e)
-        return std::cref(cached->second).get();
+        return &cached->second;
     Json::Writer w;
     w.beginArray();
     writeEntry(w, e);
     w.endArray();
     if (!w.ok())
-        return std::nullopt;
+        return nullptr;
     // The object as it stands inside the array: without "[\n" and "\n]".
     const QByteArray bytes = w.bytes();
     std::string text(bytes.constData() + 2, size_t(bytes.size() - 4));
-    m_encoded.insert(e.id, {e, text});
-    return text;
+    return &m_encoded.insert(e.id, {e, std::move(text)})->second;
 }
 
 void DoneLog::forget(const QVector<DoneEntry>& removed) {
@@ -490,19 +497,19 @@ void DoneLog::forget(const QVector<DoneEntry>& removed) {
 void DoneLog::persist() {
     // The whole file is written every time; entries that did not change reuse
     // their text from the last write, so a change costs little in a long log.
-    std::string out;
-    out.reserve(size_t(m_entries.size()) * 320 + 4);
+    QByteArray out;
+    out.reserve(m_entries.size() * 320 + 4);
     out += '[';
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        const auto text = encodedEntry(m_entries.at(i));
+        const std::string* text = encodedEntry(m_entries.at(i));
         if (!text)
             return;
         out += i == 0 ? "\n" : ",\n";
-        out += *text;
+        out.append(text->data(), qsizetype(text->size()));
     }
     out += m_entries.isEmpty() ? "]" : "\n]";
     // A failed write is kept and reported by the file; the entries keep the change.
-    m_file.writeBytes(QByteArray(out.data(), qsizetype(out.size())));
+    m_file.writeBytes(out);
 }
 
 void DoneLog::add(const DoneEntry& entry) {

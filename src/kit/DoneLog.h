@@ -74,7 +74,8 @@ signals:
 
 private:
     void persist();
-    std::optional<std::string> encodedEntry(const DoneEntry& entry);
+    // The entry's text, kept until it changes; null when it cannot be written.
+    const std::string* encodedEntry(const DoneEntry& entry);
     void forget(const QVector<DoneEntry>& removed);
 
     JsonStoreFile m_file;

@@ -7,11 +7,13 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,6 +98,7 @@ void FloatingPanel::setLevel(int level) {
 
 void FloatingPanel::setBackground(const QColor& color) {
     m_background = color;
+    m_cells.clear();
     if (m_passesClicks)
         applyPassThrough();
     else if (m_background.alpha() > 0)
@@ -118,6 +121,8 @@ void FloatingPanel::setPassesClicks(bool on) {
 }
 
 void FloatingPanel::applyPassThrough() {
+    // The painted cells are looked at anew once clicks are taken again.
+    m_cells.clear();
     setInputCells(std::vector<QRect>{});
 }
 
@@ -220,6 +225,8 @@ bool FloatingPanel::event(QEvent* event) {
 }
 
 void FloatingPanel::followPainting() {
+    // A frame looks again only where it was repainted.
+    const QRegion repainted = std::exchange(m_repainted, QRegion());
     if (m_passesClicks) {
         // Cheap when nothing changed; a new native window gets its empty shape.
         applyPassThrough();
@@ -231,7 +238,28 @@ void FloatingPanel::followPainting() {
     QPaintDevice* device = store ? store->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image)
         return;
-    setInputCells(paintedCells(*static_cast<QImage*>(device), inputCell));
+    const auto& image = *static_cast<QImage*>(device);
+    const WId native = nativeWindow();
+    QRect area = image.rect();
+    // Qt leaves out the parts of opaque children when it paints the panel
+    // itself, so with those only a look at everything is sure.
+    if (!m_cells.isEmpty() && native == m_shaped && !hasOpaqueContent()) {
+        if (repainted.isEmpty())
+            return;
+        const qreal dpr = image.devicePixelRatio();
+        const QRectF r = repainted.boundingRect();
+        area = QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    if (m_cells.update(image, inputCell, area) || !m_inputCells || native != m_shaped)
+        setInputCells(m_cells.rects());
+}
+
+bool FloatingPanel::hasOpaqueContent() const {
+    const auto children = findChildren<QWidget*>();
+    return std::any_of(children.begin(), children.end(), [](const QWidget* w) {
+        return w->isVisible() && (w->autoFillBackground() || w->testAttribute(Qt::WA_OpaquePaintEvent) ||
+                                  w->testAttribute(Qt::WA_PaintOnScreen));
+    });
 }
 
 void FloatingPanel::setInputCells(std::optional<std::vector<QRect>> cells) {
@@ -252,7 +280,8 @@ WId FloatingPanel::nativeWindow() const {
     return window && window->handle() ? window->winId() : 0;
 }
 
-void FloatingPanel::paintEvent(QPaintEvent*) {
+void FloatingPanel::paintEvent(QPaintEvent* event) {
+    m_repainted += event->region();
     if (m_background.alpha() == 0)
         return;
     QPainter p(this);

@@ -2,10 +2,13 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QRegion>
 #include <QSize>
 #include <QWidget>
 #include <optional>
 #include <vector>
+
+#include "platform/X11Desktop.h"
 
 // Window levels, kept as a number on each panel; a higher level stays above a
 // lower one. Only the normal level drops the stay-on-top hint.
@@ -78,6 +81,7 @@ private:
     void followPainting();
     void applyPassThrough();
     void setInputCells(std::optional<std::vector<QRect>> cells);
+    bool hasOpaqueContent() const;
 
     Activation m_activation;
     int m_level = WindowLevel::floating;
@@ -87,6 +91,9 @@ private:
     quint64 m_orderedAt = 0;
     std::optional<std::vector<QRect>> m_inputCells;
     WId m_shaped = 0;
+    // What was repainted since the clicks last followed the painting.
+    QRegion m_repainted;
+    PaintedCellGrid m_cells;
 };
 
 // A new non-activating floating panel of the given size at origin (0, 0).

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -165,32 +166,71 @@ void setInputShape(WId window, const std::optional<std::vector<QRect>>& rects) {
 } // namespace X11Desktop
 
 std::vector<QRect> paintedCells(const QImage& image, int cell) {
-    std::vector<QRect> rects;
-    if (image.isNull() || cell < 1)
-        return rects;
-    if (!image.hasAlphaChannel())
-        return {image.rect()};
+    PaintedCellGrid grid;
+    grid.update(image, cell, image.rect());
+    return grid.rects();
+}
+
+bool PaintedCellGrid::update(const QImage& image, int cell, const QRect& area) {
+    if (image.isNull() || cell < 1) {
+        const bool changed = !isEmpty();
+        clear();
+        return changed;
+    }
+    const int w = image.width(), h = image.height();
+    const int columns = (w + cell - 1) / cell, rows = (h + cell - 1) / cell;
+    QRect scan = area & image.rect();
+    bool changed = false;
+    if (image.size() != m_size || cell != m_cell || image.hasAlphaChannel() == m_opaque) {
+        m_size = image.size();
+        m_cell = cell;
+        m_columns = columns;
+        m_opaque = !image.hasAlphaChannel();
+        m_painted.assign(std::size_t(columns) * rows, m_opaque ? 1 : 0);
+        scan = image.rect();
+        changed = true;
+    }
+    if (m_opaque || scan.isEmpty())
+        return changed;
     const QImage argb =
         image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
             ? image
             : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int w = argb.width(), h = argb.height();
-    const int columns = (w + cell - 1) / cell;
-    std::vector<char> painted(columns);
-    for (int top = 0; top < h; top += cell) {
-        std::fill(painted.begin(), painted.end(), 0);
-        const int bottom = std::min(top + cell, h);
+    const int c0 = scan.left() / cell, c1 = scan.right() / cell;
+    std::vector<char> now(std::size_t(c1 - c0 + 1));
+    for (int row = scan.top() / cell, last = scan.bottom() / cell; row <= last; ++row) {
+        char* painted = m_painted.data() + std::size_t(row) * columns;
+        std::fill(now.begin(), now.end(), 0);
+        const int top = row * cell, bottom = std::min(top + cell, h);
         for (int y = top; y < bottom; y += 2) {
             const auto* line = reinterpret_cast<const quint32*>(argb.constScanLine(y));
-            for (int c = 0; c < columns; ++c) {
-                if (painted[c])
+            for (int c = c0; c <= c1; ++c) {
+                if (now[c - c0])
                     continue;
                 quint32 any = 0;
                 for (int x = c * cell, end = std::min(x + cell, w); x < end; x += 2)
                     any |= line[x];
-                painted[c] = (any >> 24) != 0;
+                now[c - c0] = (any >> 24) != 0;
             }
         }
+        if (!std::equal(now.begin(), now.end(), painted + c0)) {
+            std::copy(now.begin(), now.end(), painted + c0);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+std::vector<QRect> PaintedCellGrid::rects() const {
+    std::vector<QRect> rects;
+    if (isEmpty())
+        return rects;
+    if (m_opaque)
+        return {QRect(QPoint(0, 0), m_size)};
+    const int w = m_size.width(), h = m_size.height(), columns = m_columns;
+    for (int top = 0, row = 0; top < h; top += m_cell, ++row) {
+        const char* painted = m_painted.data() + std::size_t(row) * columns;
+        const int bottom = std::min(top + m_cell, h);
         for (int c = 0; c < columns;) {
             if (!painted[c]) {
                 ++c;
@@ -199,7 +239,7 @@ std::vector<QRect> paintedCells(const QImage& image, int cell) {
             const int start = c;
             while (c < columns && painted[c])
                 ++c;
-            rects.emplace_back(start * cell, top, std::min(c * cell, w) - start * cell, bottom - top);
+            rects.emplace_back(start * m_cell, top, std::min(c * m_cell, w) - start * m_cell, bottom - top);
         }
     }
     return rects;

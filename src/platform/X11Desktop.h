@@ -36,3 +36,22 @@ void setInputShape(WId window, const std::optional<std::vector<QRect>>& rects);
 // zero), as rectangles banded by rows: what a click may land on. Every second
 // pixel of every second line is looked at; a cell is `cell` pixels square.
 std::vector<QRect> paintedCells(const QImage& image, int cell);
+
+// The same cells kept from frame to frame, so that a frame looks again only
+// at the cells its repainted area meets.
+class PaintedCellGrid {
+public:
+    // Looks again at the cells that meet area (image pixels), or at all of
+    // them for an image of another size or cell; true when any cell changed.
+    bool update(const QImage& image, int cell, const QRect& area);
+    std::vector<QRect> rects() const;
+    bool isEmpty() const { return m_size.isEmpty(); }
+    void clear() { *this = {}; }
+
+private:
+    QSize m_size;
+    int m_cell = 0;
+    int m_columns = 0;
+    bool m_opaque = false;
+    std::vector<char> m_painted; // row by row
+};

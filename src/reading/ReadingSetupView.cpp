@@ -192,9 +192,11 @@ QWidget* ReadingSetupView::buildGoalSection() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
+        // The model itself, not this view through the enclosing closure.
+        ReadingModel* model = m_model;
         for (qint64 n : presets) {
             auto* chip = new Chip(QString::number(n) + QLatin1Char(' ') + unit, false,
-                                  [this, n, set] { (m_model->*set)(n); });
+                                  [model, n, set] { (model->*set)(n); });
             chips << chip;
             line->addWidget(chip, 0, Qt::AlignVCenter);
         }

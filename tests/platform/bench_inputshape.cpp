@@ -29,7 +29,17 @@ int main(int argc, char** argv) {
     for (int i = 0; i < rounds; ++i)
         cells += paintedCells(frame, 4).size();
     const double follow = timer.nsecsElapsed() / 1e3 / rounds;
-    std::printf("shapes painted: %.1f us a frame; painted cells: %.1f us a frame (%zu rects); ratio %.2f\n",
-                paint, follow, cells / rounds, follow / paint);
+    // A panel looks again only where a frame repainted: the shapes' box.
+    PaintedCellGrid grid;
+    grid.update(frame, 4, frame.rect());
+    timer.restart();
+    for (int i = 0; i < rounds; ++i) {
+        grid.update(frame, 4, QRect(19, 59, 118, 146));
+        cells += grid.rects().size();
+    }
+    const double partial = timer.nsecsElapsed() / 1e3 / rounds;
+    std::printf("shapes painted: %.1f us a frame; painted cells: %.1f us a frame (%zu rects); ratio %.2f\n"
+                "cells of the repainted area only: %.1f us a frame; ratio %.2f\n",
+                paint, follow, cells / rounds / 2, follow / paint, partial, partial / paint);
     return 0;
 }

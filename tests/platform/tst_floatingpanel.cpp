@@ -29,6 +29,7 @@ private slots:
     void levelOrderKeepsLevelsAndSides();
     void childrenFollowTheirParentsLevel();
     void paintedCellsFollowThePainting();
+    void cellGridLooksAgainOnlyWhereRepainted();
 };
 
 void TestFloatingPanel::factoryPanelIsFloatingAndNonActivating() {
@@ -265,6 +266,34 @@ void TestFloatingPanel::paintedCellsFollowThePainting() {
     QImage opaque(8, 4, QImage::Format_RGB32);
     opaque.fill(Qt::white);
     QCOMPARE(paintedCells(opaque, 4), std::vector<QRect>{opaque.rect()});
+}
+
+void TestFloatingPanel::cellGridLooksAgainOnlyWhereRepainted() {
+    QImage image(30, 22, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(QRect(2, 2, 9, 9), Qt::black);
+    PaintedCellGrid grid;
+    QVERIFY(grid.update(image, 4, QRect(5, 5, 1, 1))); // a new grid looks at everything
+    QCOMPARE(grid.rects(), paintedCells(image, 4));
+    QVERIFY(!grid.update(image, 4, image.rect()));
+
+    // The shape moves right: the frame repaints what it left and what it covers,
+    // cut across cells on purpose.
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(QRect(13, 9, 10, 12), Qt::black);
+    QVERIFY(grid.update(image, 4, QRect(2, 2, 21, 19)));
+    QCOMPARE(grid.rects(), paintedCells(image, 4));
+    // Nothing repainted, nothing changes; a repaint that left the cells as they were says so.
+    QVERIFY(!grid.update(image, 4, QRect()));
+    QVERIFY(!grid.update(image, 4, QRect(13, 9, 3, 3)));
+    // Paint outside the repainted area is not looked at.
+    QPainter(&image).fillRect(QRect(0, 0, 2, 2), Qt::black);
+    QVERIFY(!grid.update(image, 4, QRect(20, 0, 10, 4)));
+    // Another size starts over.
+    QImage bigger(40, 22, QImage::Format_ARGB32_Premultiplied);
+    bigger.fill(Qt::transparent);
+    QVERIFY(grid.update(bigger, 4, QRect()));
+    QVERIFY(grid.rects().empty());
 }
 
 QTEST_MAIN(TestFloatingPanel)

@@ -1,6 +1,7 @@
 #include "Desktop.h"
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
@@ -28,6 +29,23 @@ QString arg(int n) {
 
 void click(QPoint at) {
     xdotool({"mousemove", arg(at.x()), arg(at.y()), "click", "1"});
+}
+
+// Puts the pointer at `at` and waits until a press there reaches window. On
+// a loaded machine the input shape that follows the painting, and the window
+// manager's restacking, settle later than the picture: a press sent before
+// would land on whatever lies below.
+bool pointAt(QPoint at, const QString& window) {
+    xdotool({"mousemove", arg(at.x()), arg(at.y())});
+    const auto reaches = [&] { return topLevelUnderPointer() == topLevelOf(window); };
+    if (reaches())
+        return true;
+    QElapsedTimer waited;
+    waited.start();
+    const bool reached = QTest::qWaitFor(reaches, 20000);
+    qInfo("a press at %d,%d waited %lld ms for window %s", at.x(), at.y(), waited.elapsed(),
+          qPrintable(window));
+    return reached;
 }
 
 // Share of pixels that differ between two pictures of one size.
@@ -59,6 +77,7 @@ class TestDesktopSession : public QObject {
     QStringList orvoOfSize(QSize size) const { return mappedWindowsOfSize(size, pid()); }
 
     QString prefix() const { return QStringLiteral("desktop-%1-").arg(name()); }
+    QString otherWindow() const { return QString::number(m_other.winId()); }
 
 private slots:
     void initTestCase() {
@@ -113,20 +132,26 @@ private slots:
     void clearCornerLetsThePressThrough() {
         keep(screenshot(), prefix() + "corner-before");
         const int before = m_other.presses;
-        click(m_home.topLeft() + QPoint(6, 40));
+        const QPoint corner = m_home.topLeft() + QPoint(6, 40);
+        QVERIFY(pointAt(corner, otherWindow()));
+        click(corner);
         QTRY_COMPARE_WITH_TIMEOUT(m_other.presses, before + 1, 20000);
         // The figure itself takes the press: the bubble opens beside it.
-        click(m_home.topLeft() + QPoint(91, 130));
+        const QPoint figure = m_home.topLeft() + QPoint(91, 130);
+        QVERIFY(pointAt(figure, m_book));
+        click(figure);
         QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(376, 370)).size(), 1, 20000);
         QTest::qWait(500);
         keep(screenshot(), prefix() + "corner-bubble");
         QCOMPARE(m_other.presses, before + 1);
-        click(m_home.topLeft() + QPoint(91, 130));
+        QVERIFY(pointAt(figure, m_book));
+        click(figure);
         QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(376, 370)).size(), 0, 20000);
     }
 
     void formButtonStaysAboveAfterADrag() {
         const QPoint grip = m_home.topLeft() + QPoint(91, 130);
+        QVERIFY(pointAt(grip, m_book));
         drag(grip, grip - QPoint(300, 200));
         const QRect moved = m_home.translated(-300, -200);
         QTRY_COMPARE_WITH_TIMEOUT(geometry(m_book), moved, 20000);
@@ -136,18 +161,21 @@ private slots:
         const QImage book = windowPicture(m_book);
         keep(screenshot(), prefix() + "form-before");
 
+        QVERIFY(pointAt(geometry(m_form).center(), m_form));
         click(geometry(m_form).center());
         // The companion turns into the aura and no bubble opens.
         QTRY_VERIFY_WITH_TIMEOUT(changed(book, windowPicture(m_book)) > 0.05, 20000);
         QTest::qWait(800);
         QCOMPARE(orvoOfSize(QSize(376, 370)).size(), 0);
         keep(screenshot(), prefix() + "form-after");
+        QVERIFY(pointAt(geometry(m_form).center(), m_form));
         click(geometry(m_form).center());
         QTest::qWait(600);
     }
 
     void backdropRimDragKeepsWhatsUpAbove() {
         const QPoint figure = geometry(m_book).topLeft() + QPoint(91, 130);
+        QVERIFY(pointAt(figure, m_book));
         xdotool(
             {"mousemove", arg(figure.x()), arg(figure.y()), "click", "--repeat", "2", "--delay", "80", "1"});
         QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(540, 720)).size(), 1, 20000);
@@ -160,6 +188,7 @@ private slots:
         // The rippled rim, outside the panel, then a drag of the whole wave.
         const QRect wave = geometry(whatsUp);
         const QPoint rim(wave.left() - 4, wave.top() + 200);
+        QVERIFY(pointAt(rim, backdrop));
         drag(rim, rim + QPoint(-60, 30));
         QTRY_COMPARE_WITH_TIMEOUT(geometry(whatsUp).topLeft(), wave.topLeft() + QPoint(-60, 30), 20000);
         QTest::qWait(500);
@@ -183,13 +212,16 @@ private slots:
         QVERIFY2(differs > probes / 20, qPrintable(QStringLiteral("%1 of %2").arg(differs).arg(probes)));
 
         // Closed again with its close button, top right.
-        click(panel.topLeft() + QPoint(panel.width() - 42, 42));
+        const QPoint close = panel.topLeft() + QPoint(panel.width() - 42, 42);
+        QVERIFY(pointAt(close, whatsUp));
+        click(close);
         QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(540, 720)).size(), 0, 20000);
     }
 
     void onTopOffDropsTheChildrenToo() {
         // "Książeczka zawsze na wierzchu" in the companion's menu.
         const QPoint figure = geometry(m_book).topLeft() + QPoint(91, 130);
+        QVERIFY(pointAt(figure, m_book));
         xdotool({"mousemove", arg(figure.x()), arg(figure.y()), "click", "3"});
         QTest::qWait(600);
         keep(screenshot(), prefix() + "menu");
@@ -214,11 +246,13 @@ private slots:
         QVERIFY(other.contains(corner));
         if (isAbove(m_book, windowsNamed(QStringLiteral("Inny program")).first())) {
             const int before = m_other.presses;
+            QVERIFY(pointAt(corner, otherWindow()));
             click(corner);
             QTRY_COMPARE_WITH_TIMEOUT(m_other.presses, before + 1, 20000);
         }
 
         // The other program's window, raised by a click on it, covers both.
+        QVERIFY(pointAt(other.bottomRight() - QPoint(20, 20), otherWindow()));
         click(other.bottomRight() - QPoint(20, 20));
         const QString otherId = windowsNamed(QStringLiteral("Inny program")).first();
         QTRY_VERIFY_WITH_TIMEOUT(isAbove(otherId, m_book) && isAbove(otherId, m_form), 20000);

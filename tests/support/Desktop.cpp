@@ -122,6 +122,13 @@ bool isAbove(const QString& a, const QString& b) {
     return order.indexOf(topLevelOf(a)) > order.indexOf(topLevelOf(b));
 }
 
+QString topLevelUnderPointer() {
+    static const QRegularExpression window(QStringLiteral("WINDOW=(\\d+)"));
+    const QString id =
+        window.match(run(QStringLiteral("xdotool"), {"getmouselocation", "--shell"})).captured(1);
+    return id.isEmpty() ? QString() : topLevelOf(id);
+}
+
 QImage windowPicture(const QString& id) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("w.png"));

@@ -33,6 +33,9 @@ QStringList rootChildren();
 QString topLevelOf(const QString& window);
 // Whether a stands above b in the root window's stacking order.
 bool isAbove(const QString& a, const QString& b);
+// The child of the root window that a press at the pointer reaches now: the
+// X server finds it through every input shape, as for a real press.
+QString topLevelUnderPointer();
 
 // One window's own picture.
 QImage windowPicture(const QString& id);
