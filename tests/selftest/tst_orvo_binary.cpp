@@ -89,12 +89,8 @@ void TestOrvoBinary::modesNotBuiltYet_data() {
             name == QLatin1String("--render-scene") || name == QLatin1String("--render-opening") ||
             name == QLatin1String("--selftest") || name == QLatin1String("--render-reading") ||
             name == QLatin1String("--reading-shelf-selftest") || name == QLatin1String("--sync-selftest") ||
-<<<<<<< HEAD
             name == QLatin1String("--bubble-selftest") || name == QLatin1String("--render-setup") ||
-            name == QLatin1String("--music-selftest"))
-=======
-            name == QLatin1String("--bubble-selftest") || name == QLatin1String("--render-meditation"))
->>>>>>> meditation
+            name == QLatin1String("--music-selftest") || name == QLatin1String("--render-meditation"))
             continue;
         QStringList args{name};
         if (s.needsPath)
