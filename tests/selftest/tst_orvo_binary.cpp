@@ -54,8 +54,7 @@ class TestOrvoBinary : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void modesNotBuiltYet_data();
-    void modesNotBuiltYet();
+    void aLaterRowApplies();
     void rendersTheCompanion_data();
     void rendersTheCompanion();
     void renderFailureGivesOne();
@@ -78,39 +77,13 @@ void TestOrvoBinary::initTestCase() {
     QVERIFY(QFileInfo(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo")).isExecutable());
 }
 
-void TestOrvoBinary::modesNotBuiltYet_data() {
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("name");
-    for (const CommandSwitch& s : CommandLine::modeSwitches()) {
-        const QString name = QString::fromLatin1(s.name);
-        if (name == QLatin1String("--render-icon") || name == QLatin1String("--render-strip") ||
-            name == QLatin1String("--render-companions") || name == QLatin1String("--render-whatsup") ||
-            name == QLatin1String("--render-inspiration") || name == QLatin1String("--render-writing") ||
-            name == QLatin1String("--render-scene") || name == QLatin1String("--render-opening") ||
-            name == QLatin1String("--selftest") || name == QLatin1String("--render-reading") ||
-            name == QLatin1String("--reading-shelf-selftest") || name == QLatin1String("--sync-selftest") ||
-            name == QLatin1String("--bubble-selftest") || name == QLatin1String("--render-setup") ||
-            name == QLatin1String("--music-selftest") || name == QLatin1String("--render-meditation"))
-            continue;
-        QStringList args{name};
-        if (s.needsPath)
-            args << QStringLiteral("out.png");
-        QTest::newRow(s.name) << args << name;
-    }
-    QTest::newRow("render switch last, a later row applies")
-        << QStringList{"--render-meditation", "out.png", "--render-strip"}
-        << QStringLiteral("--render-meditation");
-}
-
-void TestOrvoBinary::modesNotBuiltYet() {
-    QFETCH(QStringList, args);
-    QFETCH(QString, name);
+// Two render switches: the later row of the table applies, wherever it
+// stands on the command line.
+void TestOrvoBinary::aLaterRowApplies() {
     QTemporaryDir folder;
-    const Run run = runOrvo(args, folder.path());
-    QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.contains(QStringLiteral("orvo: %1 is not available yet\n").arg(name).toUtf8()), run.err);
-    QCOMPARE(run.out, QByteArray());
-    QVERIFY(QDir(folder.path()).isEmpty());
+    const Run run = runOrvo({"--render-meditation", "m.png", "--render-strip"}, folder.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QImage(folder.filePath(QStringLiteral("m.png"))).size(), QSize(2232, 744));
 }
 
 void TestOrvoBinary::rendersTheCompanion_data() {
