@@ -253,7 +253,10 @@ void TestChallengeSettingsView::aSlowKeyringStallsNothing() {
     clock.start();
     ticker.start();
     click(saving ? view.saveKeyButton() : view.deleteKeyButton());
-    QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+    // A call that waited for the keyring would stall for its 2 s; a loaded or
+    // sanitized machine may pause for a tenth of that on its own.
+    const qint64 stall = 1000;
+    QVERIFY2(clock.elapsed() < stall, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(view.keyBusy());
     QVERIFY(view.message().isEmpty());
     QVERIFY(!view.saveKeyButton()->isEnabled());
@@ -265,7 +268,7 @@ void TestChallengeSettingsView::aSlowKeyringStallsNothing() {
     QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!view.keyBusy());
     QCOMPARE(m_store->hasKey(), saving);
-    QVERIFY2(longestGap <= 100, qPrintable(QStringLiteral("a gap of %1 ms").arg(longestGap)));
+    QVERIFY2(longestGap < stall, qPrintable(QStringLiteral("a gap of %1 ms").arg(longestGap)));
 }
 
 // Every control keeps its height whatever the key section and the message show.

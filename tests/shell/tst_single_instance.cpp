@@ -24,6 +24,11 @@ struct Launch {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
         env.insert(QStringLiteral("ORVO_NO_POLL"), QStringLiteral("1"));
+        // A sanitized build keeps freed memory in quarantine: the peak is to
+        // show what the program holds, not what it has freed.
+        if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+            env.insert(QStringLiteral("ASAN_OPTIONS"),
+                       env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":quarantine_size_mb=8"));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), args);
     }
