@@ -112,6 +112,10 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     return l;
 }
 
+QLabel* glyph(const QString& symbol, qreal points, const QColor& color, QWidget* parent) {
+    return label(Symbols::glyph(symbol), Symbols::font(points * 1.2), color, parent);
+}
+
 QLabel* wrappingLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     QLabel* l = label(text, font, color, parent);
     l->setWordWrap(true);

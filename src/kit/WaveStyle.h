@@ -42,6 +42,8 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 // asks its height for.
 QLabel* wrappingLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 void setTextColor(QWidget* widget, const QColor& color);
+// A lone symbol glyph; the icon font draws a little smaller than text of the same size.
+QLabel* glyph(const QString& symbol, qreal points, const QColor& color, QWidget* parent = nullptr);
 
 // A thin, quiet scroll bar that floats over the wave instead of the system's grey one.
 void quietScrollBar(QScrollBar* bar);

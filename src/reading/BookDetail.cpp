@@ -1,6 +1,7 @@
 #include "kit/DeleteButton.h"
 #include "kit/NumberField.h"
 #include "kit/Palette.h"
+#include "kit/SessionWidgets.h"
 #include "kit/SetupControls.h"
 #include "kit/TextTime.h"
 #include "kit/VoiceNote.h"
@@ -382,7 +383,7 @@ void BookDetail::refreshAddButton() {
 void BookDetail::rebuildThoughts(const QVector<ReadingThought>& thoughts) {
     for (const ReadingThought& t : std::as_const(m_builtThoughts))
         m_rowDeletes.remove(t.id.toString(QUuid::WithoutBraces));
-    ReadingUi::clear(m_thoughtRows);
+    clearLater(m_thoughtRows);
     m_builtThoughts = thoughts;
     for (const ReadingThought& t : thoughts) {
         auto* row = new RoundedBox(11, Color::white(0.08));
@@ -433,7 +434,7 @@ void BookDetail::rebuildThoughts(const QVector<ReadingThought>& thoughts) {
 void BookDetail::rebuildSessions(const QVector<ReadingSession>& sessions) {
     for (const ReadingSession& s : std::as_const(m_builtSessions))
         m_rowDeletes.remove(s.id.toString(QUuid::WithoutBraces));
-    ReadingUi::clear(m_sessionRows);
+    clearLater(m_sessionRows);
     m_builtSessions = sessions;
     const QColor ink = Color::withOpacity(Color::devaCream(), 0.9);
     for (int i = 0; i < sessions.size(); ++i) {

@@ -255,7 +255,7 @@ QWidget* BookLibraryView::header(const QString& title, std::function<void()> bac
     line->addWidget(name, 0, Qt::AlignVCenter);
     line->addStretch(1);
     line->addWidget(new ExpandButton, 0, Qt::AlignVCenter);
-    line->addWidget(ReadingUi::closeButton([this] {
+    line->addWidget(waveCloseButton([this] {
                         if (m_actions.close)
                             m_actions.close();
                     }),
@@ -465,7 +465,7 @@ void BookLibraryView::refreshList() {
 }
 
 void BookLibraryView::rebuildCards() {
-    ReadingUi::clear(m_cardsLayout);
+    clearLater(m_cardsLayout);
     m_cardDeletes.clear();
     m_builtVersion = m_version;
     m_builtFilter = m_filter;

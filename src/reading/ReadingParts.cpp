@@ -30,6 +30,29 @@ namespace ReadingUi {
 // Material glyphs sit a little smaller than text of the same size.
 constexpr qreal symbolScale = 1.2;
 
+RoundedField::RoundedField(const QString& hint, qreal points, const QColor& fill, QWidget* parent)
+    : QLineEdit(parent)
+    , m_fill(fill) {
+    setFrame(false);
+    setPlaceholderText(hint);
+    setFont(textFont(points));
+    setTextMargins(9, 9, 9, 9);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, Color::oceanInk());
+    pal.setColor(QPalette::PlaceholderText, Color::withOpacity(Color::oceanInk(), 0.45));
+    setPalette(pal);
+}
+
+void RoundedField::paintEvent(QPaintEvent* event) {
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(WaveStyle::continuousRect(QRectF(rect()), 9), m_fill);
+    }
+    QLineEdit::paintEvent(event);
+}
+
 QLabel* glyph(const QString& symbol, qreal points, const QColor& color, QWidget* parent) {
     auto* l = WaveStyle::label(Symbols::glyph(symbol), Symbols::font(points * symbolScale), color, parent);
     l->setAlignment(Qt::AlignCenter);
@@ -50,14 +73,6 @@ PillButton* capsule(const QString& text, const QString& symbol, qreal points, QF
     look.symbol = symbol;
     look.symbolSize = points * symbolScale;
     auto* b = new PillButton(text, look);
-    b->setAction(std::move(action));
-    return b;
-}
-
-PillButton* closeButton(std::function<void()> action) {
-    auto* b = new PillButton(QString(), PillButton::circleLook(QStringLiteral("xmark"), 12));
-    b->setObjectName(QStringLiteral("close"));
-    b->setToolTip(QStringLiteral("Zamknij"));
     b->setAction(std::move(action));
     return b;
 }
@@ -83,18 +98,6 @@ void setEnabledLook(QWidget* widget, bool enabled, qreal disabledOpacity) {
 Binding<double> whole(Binding<qint64> value) {
     return {[get = value.get] { return double(get()); },
             [set = value.set](double v) { set(ReadingTexts::rounded(v)); }};
-}
-
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clear(inner);
-        }
-        delete item;
-    }
 }
 
 } // namespace ReadingUi
@@ -196,7 +199,7 @@ ReadingHeader::ReadingHeader(const QString& title, const QString& symbol, std::f
     row->addWidget(new MusicControls, 0, Qt::AlignVCenter);
     row->addWidget(new ExpandButton, 0, Qt::AlignVCenter);
     if (close)
-        row->addWidget(ReadingUi::closeButton(std::move(close)), 0, Qt::AlignVCenter);
+        row->addWidget(waveCloseButton(std::move(close)), 0, Qt::AlignVCenter);
 }
 
 void ReadingHeader::setBookCount(int count) {
@@ -472,7 +475,7 @@ void ReadingShelf::setSelected(const std::optional<QString>& title) {
 }
 
 void ReadingShelf::rebuildCards() {
-    ReadingUi::clear(m_cardRow);
+    clearLater(m_cardRow);
     for (const ReadingBook& b : std::as_const(m_books)) {
         const QString title = b.title;
         m_cardRow->addWidget(new ShelfCard(b, m_selected && *m_selected == title, [this, title] {

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QVector>
 #include <QWidget>
@@ -23,6 +24,18 @@ class ReduceMotionSetting;
 // Small building blocks the reading screens share.
 namespace ReadingUi {
 
+// A single-line text field in ocean ink on a rounded fill of its own.
+class RoundedField : public QLineEdit {
+public:
+    RoundedField(const QString& hint, qreal points, const QColor& fill, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_fill;
+};
+
 // A symbol glyph as a label, sized like text of the given points.
 QLabel* glyph(const QString& symbol, qreal points, const QColor& color, QWidget* parent = nullptr);
 // A plain-text label that wraps.
@@ -31,17 +44,12 @@ QLabel* wrapped(const QString& text, const QFont& font, const QColor& color, QWi
 PillButton* capsule(const QString& text, const QString& symbol, qreal points, QFont::Weight weight,
                     const QColor& textColor, const QColor& fill, qreal padH, qreal padV,
                     std::function<void()> action = {});
-// The round close button of the headers.
-PillButton* closeButton(std::function<void()> action);
 // Draws a widget (and its children) at an opacity; 1 takes the effect away.
 void setOpacity(QWidget* widget, qreal opacity);
 // Enabled at full opacity, or disabled and drawn at the given one.
 void setEnabledLook(QWidget* widget, bool enabled, qreal disabledOpacity = 0.5);
 // A whole number edited by a numeric field: writing rounds halves away from zero.
 Binding<double> whole(Binding<qint64> value);
-// Removes and deletes everything a layout holds, later for widgets that may
-// be inside one of their own events.
-void clear(QLayout* layout);
 
 } // namespace ReadingUi
 

@@ -237,7 +237,7 @@ TextLibraryView::TextLibraryView(WritingLog* log, std::function<void()> back, st
     header->addWidget(m_headerTitle, 0, Qt::AlignVCenter);
     header->addStretch(1);
     header->addWidget(new ExpandButton, 0, Qt::AlignVCenter);
-    header->addWidget(closeButton([this] {
+    header->addWidget(waveCloseButton([this] {
                           if (m_close)
                               m_close();
                       }),
@@ -274,7 +274,7 @@ QWidget* TextLibraryView::buildList(bool scrolls) {
     searchRow->setContentsMargins(11, 3, 8, 3);
     searchRow->setSpacing(6);
     searchRow->addWidget(
-        glyph(QStringLiteral("magnifyingglass"), 13, Color::withOpacity(Color::oceanInk(), 0.6)));
+        WaveStyle::glyph(QStringLiteral("magnifyingglass"), 13, Color::withOpacity(Color::oceanInk(), 0.6)));
     m_search = new QLineEdit;
     m_search->setPlaceholderText(QStringLiteral("Szukaj w tekstach"));
     m_search->setFont(textFont(14));
@@ -463,13 +463,7 @@ void TextLibraryView::refreshList() {
     if (titles != m_chipTitles || m_chips.isEmpty()) {
         m_chipTitles = titles;
         m_chips.clear();
-        while (QLayoutItem* item = m_chipRow->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        clearLater(m_chipRow);
         m_chips << new Chip(QStringLiteral("Wszystkie"), false, [this] { m_library->setFilter(QString()); });
         for (const QString& title : titles)
             m_chips << new Chip(title, false, [this, title] { m_library->setFilter(title); });

@@ -1,11 +1,11 @@
 #include "writing/WritingWidgets.h"
 
+#include "kit/GuardedNav.h"
 #include "kit/Palette.h"
-#include "platform/Symbols.h"
+#include "kit/WaveBlocks.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
@@ -32,26 +32,23 @@ QLabel* wrapping(QLabel* label) {
     return label;
 }
 
-QLabel* glyph(const QString& symbol, qreal points, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(Symbols::font(points * 1.2));
-    l->setText(Symbols::glyph(symbol));
-    WaveStyle::setTextColor(l, color);
-    return l;
-}
-
 SymbolLabel* headerTitle(const QString& symbol, const QString& text) {
     return new SymbolLabel(symbol, text, textFont(11, QFont::Bold, WaveStyle::Design::sans, 1.2),
                            Color::devaCream());
 }
 
-PillButton* closeButton(std::function<void()> action) {
-    auto* b = new PillButton(QString(), PillButton::circleLook(QStringLiteral("xmark"), 12));
-    b->setObjectName(QStringLiteral("close"));
-    b->setToolTip(QStringLiteral("Zamknij"));
-    b->setAction(std::move(action));
-    return b;
+QHBoxLayout* setupHeader(std::function<void()> back, const QString& symbol, const QString& title,
+                         std::function<void()> close, const QList<QWidget*>& beforeExpand) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(new BackButton(std::move(back)), 0, Qt::AlignVCenter);
+    row->addWidget(headerTitle(symbol, title), 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    for (QWidget* w : beforeExpand)
+        row->addWidget(w, 0, Qt::AlignVCenter);
+    row->addWidget(new ExpandButton, 0, Qt::AlignVCenter);
+    row->addWidget(waveCloseButton(std::move(close)), 0, Qt::AlignVCenter);
+    return row;
 }
 
 PillButton* capsule(const QString& text, const QString& symbol, std::function<void()> action, qreal size,
@@ -80,17 +77,6 @@ void setDimmed(QWidget* widget, bool dimmed) {
     effect->setOpacity(0.5);
 }
 
-PillButton* pill(const QString& text, bool filled, std::function<void()> action) {
-    PillButton::Look look = PillButton::capsuleLook(textFont(14, QFont::DemiBold),
-                                                    filled ? Color::oceanInk() : Color::devaCream(),
-                                                    filled ? Color::devaCream() : Color::clear(), 18, 10);
-    if (!filled)
-        look.stroke = Color::withOpacity(Color::devaCream(), 0.7);
-    auto* b = new PillButton(text, look);
-    b->setAction(std::move(action));
-    return b;
-}
-
 QPlainTextEdit* paperEditor(const QString& objectName, const QString& placeholder) {
     auto* edit = new QPlainTextEdit;
     edit->setObjectName(objectName);
@@ -108,17 +94,6 @@ QPlainTextEdit* paperEditor(const QString& objectName, const QString& placeholde
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     WaveStyle::quietScrollBar(edit->verticalScrollBar());
     return edit;
-}
-
-Tint::Tint(qreal radius, double opacity, QWidget* parent)
-    : QWidget(parent)
-    , m_radius(radius)
-    , m_opacity(opacity) {}
-
-void Tint::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(WaveStyle::continuousRect(QRectF(rect()), m_radius), Color::white(m_opacity));
 }
 
 QHBoxLayout* chipRow(int spacing) {
