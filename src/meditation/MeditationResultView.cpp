@@ -245,6 +245,6 @@ void MeditationResultView::refresh() {
         m_reflect->setToolTip(open
                                   ? QStringLiteral("Medytacja zostanie zapisana, a potem otworzy się pisanie")
                                   : QStringLiteral("Otwórz pisanie przemyśleń"));
-    setDimmed(m_buttons, open);
+    WaveStyle::setEnabledLook(m_buttons, !open);
     m_decideFirst->setVisible(open);
 }

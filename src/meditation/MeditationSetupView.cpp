@@ -67,7 +67,7 @@ MeditationSetupView::MeditationSetupView(MeditationModel* model, MeditationLog* 
                                        textFont(26, QFont::Bold, Design::serif), Qt::white));
     column->addWidget(
         wrapping(WaveStyle::label(QStringLiteral("Zamknij oczy i oddychaj — resztą zajmie się zegar."),
-                                  textFont(12.5, QFont::DemiBold), MeditationWidgets::hintColor())));
+                                  textFont(12.5, QFont::DemiBold), Color::warning())));
 
     column->addWidget(section(new SectionLabel(QStringLiteral("CZAS"))));
     auto* lengths = chipRow();
@@ -148,7 +148,7 @@ MeditationSetupView::MeditationSetupView(MeditationModel* model, MeditationLog* 
 
     column->addSpacing(4);
     column->addStretch(1);
-    m_summary = WaveStyle::label(QString(), textFont(12, QFont::Bold), MeditationWidgets::summaryColor());
+    m_summary = WaveStyle::label(QString(), textFont(12, QFont::Bold), Color::success());
     m_summary->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_summary);
 

@@ -67,7 +67,7 @@ AddReadingBookView::AddReadingBookView(ReadingLog* log, std::function<void()> ca
     m_notice = ReadingUi::wrapped(QString(), textFont(12), Color::devaCream());
     m_notice->setObjectName(QStringLiteral("notice"));
     column->addWidget(m_notice);
-    m_error = ReadingUi::wrapped(QString(), textFont(12, QFont::DemiBold), ReadingColors::warning());
+    m_error = ReadingUi::wrapped(QString(), textFont(12, QFont::DemiBold), Color::warning());
     m_error->setObjectName(QStringLiteral("error"));
     m_error->hide();
     column->addWidget(m_error);
@@ -147,7 +147,7 @@ void AddReadingBookView::refresh() {
     PillButton::Look look = m_save->look();
     look.symbol = book ? QStringLiteral("checkmark") : QStringLiteral("plus");
     m_save->setLook(look);
-    ReadingUi::setEnabledLook(m_save, !ReadingTitle::trimmed(m_title->text()).isEmpty());
+    WaveStyle::setEnabledLook(m_save, !ReadingTitle::trimmed(m_title->text()).isEmpty());
 }
 
 void AddReadingBookView::save() {

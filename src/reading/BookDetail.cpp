@@ -168,18 +168,7 @@ BookDetail::BookDetail(BookLibraryView* library, const QString& title, QWidget* 
     m_progress = new BookProgressBar(0, 0);
     column->addWidget(m_progress);
 
-    auto* tiles = new QHBoxLayout;
-    tiles->setSpacing(8);
-    StatTile::Style style;
-    style.symbolPoints = 14;
-    style.valuePoints = 22;
-    style.labelPoints = 10.5;
-    style.padV = 11;
-    for (const char* symbol : {"calendar", "book.pages.fill", "clock.fill", "speedometer"}) {
-        m_tiles.push_back(new StatTile(QString(), QString(), QString::fromLatin1(symbol), style));
-        tiles->addWidget(m_tiles.back(), 1);
-    }
-    column->addLayout(tiles);
+    column->addLayout(largeStatTiles({"calendar", "book.pages.fill", "clock.fill", "speedometer"}, m_tiles));
 
     // Continue, copy, reveal, delete.
     auto* actions = new QHBoxLayout;
@@ -376,7 +365,7 @@ void BookDetail::addThought() {
 }
 
 void BookDetail::refreshAddButton() {
-    ReadingUi::setEnabledLook(m_addThought,
+    WaveStyle::setEnabledLook(m_addThought,
                               !m_thoughtText->toPlainText().trimmed().isEmpty() || m_voice->hasFile());
 }
 
@@ -448,8 +437,8 @@ void BookDetail::rebuildSessions(const QVector<ReadingSession>& sessions) {
         date->setFixedWidth(96);
         line->addWidget(date);
         line->addWidget(small(QStringLiteral("str. %1–%2").arg(s.startPage).arg(s.endPage), 12, ink));
-        auto* gained = small(QStringLiteral("+") + QString::number(s.pages()), 12, ReadingColors::success(),
-                             QFont::Bold);
+        auto* gained =
+            small(QStringLiteral("+") + QString::number(s.pages()), 12, Color::success(), QFont::Bold);
         gained->setObjectName(QStringLiteral("gained"));
         line->addWidget(gained);
         line->addWidget(

@@ -13,7 +13,6 @@
 
 #include <QAccessible>
 #include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -77,24 +76,6 @@ PillButton* capsule(const QString& text, const QString& symbol, qreal points, QF
     return b;
 }
 
-void setOpacity(QWidget* widget, qreal opacity) {
-    if (opacity >= 1) {
-        widget->setGraphicsEffect(nullptr);
-        return;
-    }
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
-}
-
-void setEnabledLook(QWidget* widget, bool enabled, qreal disabledOpacity) {
-    widget->setEnabled(enabled);
-    setOpacity(widget, enabled ? 1 : disabledOpacity);
-}
-
 Binding<double> whole(Binding<qint64> value) {
     return {[get = value.get] { return double(get()); },
             [set = value.set](double v) { set(ReadingTexts::rounded(v)); }};
@@ -105,6 +86,21 @@ Binding<double> whole(Binding<qint64> value) {
 using ReadingUi::symbolScale;
 
 // StatTile.
+
+QHBoxLayout* largeStatTiles(std::initializer_list<const char*> symbols, std::vector<StatTile*>& tiles) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    StatTile::Style style;
+    style.symbolPoints = 14;
+    style.valuePoints = 22;
+    style.labelPoints = 10.5;
+    style.padV = 11;
+    for (const char* symbol : symbols) {
+        tiles.push_back(new StatTile(QString(), QString(), QString::fromLatin1(symbol), style));
+        row->addWidget(tiles.back(), 1);
+    }
+    return row;
+}
 
 StatTile::StatTile(const QString& value, const QString& label, const QString& symbol, const Style& style,
                    QWidget* parent)
@@ -505,7 +501,7 @@ void ReadingShelf::refreshArrows() {
     const bool shown = m_books.size() >= 2;
     for (auto [arrow, offset] : {std::pair{m_previous, -1}, std::pair{m_next, 1}}) {
         arrow->setVisible(shown);
-        ReadingUi::setEnabledLook(arrow, ReadingTexts::arrowTarget(m_books, m_selected, offset).has_value(),
+        WaveStyle::setEnabledLook(arrow, ReadingTexts::arrowTarget(m_books, m_selected, offset).has_value(),
                                   0.4);
     }
 }

@@ -12,7 +12,9 @@
 #include <QVector>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 class GoalBar;
 class NumberField;
@@ -44,10 +46,6 @@ QLabel* wrapped(const QString& text, const QFont& font, const QColor& color, QWi
 PillButton* capsule(const QString& text, const QString& symbol, qreal points, QFont::Weight weight,
                     const QColor& textColor, const QColor& fill, qreal padH, qreal padV,
                     std::function<void()> action = {});
-// Draws a widget (and its children) at an opacity; 1 takes the effect away.
-void setOpacity(QWidget* widget, qreal opacity);
-// Enabled at full opacity, or disabled and drawn at the given one.
-void setEnabledLook(QWidget* widget, bool enabled, qreal disabledOpacity = 0.5);
 // A whole number edited by a numeric field: writing rounds halves away from zero.
 Binding<double> whole(Binding<qint64> value);
 
@@ -89,6 +87,10 @@ private:
     QString m_symbol;
     Style m_style;
 };
+
+// A row of the larger tiles of the library and a book's page, one a symbol,
+// each as wide as the others; the tiles are added to tiles.
+QHBoxLayout* largeStatTiles(std::initializer_list<const char*> symbols, std::vector<StatTile*>& tiles);
 
 // The header row of the reading setup: back, the title with its symbol,
 // the books button, the music controls, enlarge and close.

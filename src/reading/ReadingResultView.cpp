@@ -77,7 +77,7 @@ QWidget* ReadingResultView::buildContent() {
     }
     column->addLayout(stats);
 
-    m_record = ReadingUi::wrapped(QString(), textFont(13.5, QFont::DemiBold), ReadingColors::noRecord());
+    m_record = ReadingUi::wrapped(QString(), textFont(13.5, QFont::DemiBold), Color::noRecord());
     m_record->setObjectName(QStringLiteral("record"));
     column->addWidget(m_record);
 
@@ -188,7 +188,7 @@ void ReadingResultView::refresh() {
                     QStringLiteral("Seria"));
 
     m_record->setText(ReadingTexts::recordLine(recs, previous.isEmpty()));
-    WaveStyle::setTextColor(m_record, recs.isEmpty() ? ReadingColors::noRecord() : Color::winGold());
+    WaveStyle::setTextColor(m_record, recs.isEmpty() ? Color::noRecord() : Color::winGold());
     const bool bar = s && m_model->totalPages() >= 1;
     m_progress->setVisible(bar);
     if (s)
@@ -197,7 +197,7 @@ void ReadingResultView::refresh() {
     m_saveOrBurn->setChoice(m_choice);
     m_noteBox->setVisible(m_choice != ResultChoice::burned);
     m_openBook->setVisible(m_actions.openBook && m_choice == ResultChoice::saved);
-    ReadingUi::setEnabledLook(m_buttons, m_choice != ResultChoice::open);
+    WaveStyle::setEnabledLook(m_buttons, m_choice != ResultChoice::open);
     m_decide->setVisible(m_choice == ResultChoice::open);
 }
 

@@ -284,6 +284,6 @@ void SoloDoneView::refresh() {
                                    : QStringLiteral("Np. muzyka bez słów, ulubiona kawa, nowa kolejność"));
     m_ruleCard->setVisible(m_choice != ResultChoice::burned);
     m_decision->setEnabled(m_voice->phase() != VoiceNote::Phase::Recording);
-    FocusWidgets::setActive(m_buttons, !open);
+    WaveStyle::setEnabledLook(m_buttons, !open);
     m_decideFirst->setVisible(open);
 }

@@ -348,5 +348,5 @@ void SoloSetupView::refresh() {
     m_minutes->refresh();
     for (qsizetype i = 0; i < m_minuteChips.size(); ++i)
         m_minuteChips.at(i)->setSelected(m_model->minutes() == minuteChoices().at(i));
-    FocusWidgets::setActive(m_start, canStart());
+    WaveStyle::setEnabledLook(m_start, canStart());
 }

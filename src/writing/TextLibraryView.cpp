@@ -319,7 +319,7 @@ QWidget* TextLibraryView::buildReader(bool scrolls) {
     column->setSpacing(10);
     m_title = wrapping(WaveStyle::label(QString(), textFont(24, QFont::Bold, Design::serif), Qt::white));
     column->addWidget(m_title);
-    m_info = wrapping(WaveStyle::label(QString(), textFont(12), warning()));
+    m_info = wrapping(WaveStyle::label(QString(), textFont(12), Color::warning()));
     column->addWidget(m_info);
 
     auto* editRow = new QHBoxLayout;
@@ -419,7 +419,7 @@ QWidget* TextLibraryView::buildReader(bool scrolls) {
 
     m_confirm =
         WaveStyle::label(QStringLiteral("Usunąć tekst i plik? Liczby zostaną w „Twoich dokonaniach”."),
-                         textFont(12), warning());
+                         textFont(12), Color::warning());
     m_confirm->setAlignment(Qt::AlignRight);
     column->addWidget(m_confirm);
     return page;
@@ -531,10 +531,10 @@ void TextLibraryView::refreshReader(const TextLibrary::Text& text) {
         info += QStringLiteral(" · ciąg ") + clockText(s.streak);
     m_info->setText(info);
 
-    PillButton::Look look =
-        editing ? PillButton::capsuleLook(textFont(12.5, QFont::Bold), Color::oceanInk(), success(), 12, 7)
-                : PillButton::capsuleLook(textFont(12.5, QFont::DemiBold), Color::devaCream(),
-                                          Color::white(0.14), 12, 7);
+    PillButton::Look look = editing ? PillButton::capsuleLook(textFont(12.5, QFont::Bold), Color::oceanInk(),
+                                                              Color::success(), 12, 7)
+                                    : PillButton::capsuleLook(textFont(12.5, QFont::DemiBold),
+                                                              Color::devaCream(), Color::white(0.14), 12, 7);
     look.symbol = editing ? QStringLiteral("checkmark") : QStringLiteral("pencil");
     m_edit->setLook(look);
     m_edit->setText(editing ? QStringLiteral("Gotowe") : QStringLiteral("Edytuj"));

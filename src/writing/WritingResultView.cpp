@@ -90,7 +90,7 @@ WritingResultView::WritingResultView(WritingModel* model, WritingLog* log, const
     m_decisionBox = new QVBoxLayout;
     m_decisionBox->setSpacing(6);
     column->addLayout(m_decisionBox);
-    m_error = wrapping(WaveStyle::label(QString(), textFont(11), noRecord()));
+    m_error = wrapping(WaveStyle::label(QString(), textFont(11), Color::noRecord()));
     m_error->setObjectName(QStringLiteral("error"));
     column->addWidget(m_error);
 
@@ -319,11 +319,11 @@ void WritingResultView::refresh() {
     const QVector<WritingSession> previous = m_log->previous(m_model->title(), m_model->place(), m_sessionId);
     const QStringList records = s ? WritingLines::newRecords(*s, previous) : QStringList();
     m_record->setText(WritingLines::recordLine(previous.isEmpty(), records));
-    WaveStyle::setTextColor(m_record, records.isEmpty() ? noRecord() : Color::winGold());
+    WaveStyle::setTextColor(m_record, records.isEmpty() ? Color::noRecord() : Color::winGold());
 
     m_error->setVisible(bool(m_errorText));
     m_error->setText(m_errorText.value_or(QString()));
     m_noteBox->setVisible(m_choice != ResultChoice::burned);
-    setDimmed(m_buttons, open);
+    WaveStyle::setEnabledLook(m_buttons, !open);
     m_decideFirst->setVisible(open);
 }

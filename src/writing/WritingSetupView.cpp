@@ -75,7 +75,7 @@ WritingSetupView::WritingSetupView(WritingModel* model, WritingLog* log, std::fu
                                        textFont(22, QFont::Bold, Design::serif), Qt::white));
     column->addWidget(
         wrapping(WaveStyle::label(QStringLiteral("Ręka nie staje, myśli płyną — tak wchodzi się we deva."),
-                                  textFont(12.5), warning())));
+                                  textFont(12.5), Color::warning())));
 
     column->addWidget(new SectionLabel(QStringLiteral("CO PISZESZ?")));
     m_streamTile = new ChoiceTile(QStringLiteral("water.waves"), QStringLiteral("Strumień świadomości"),
@@ -191,7 +191,7 @@ WritingSetupView::WritingSetupView(WritingModel* model, WritingLog* log, std::fu
         {[this] { return m_model->track(); }, [this](QString v) { m_model->setTrack(v); }},
         QStringLiteral("pisania"), m_model->musicPlayer()));
 
-    m_record = wrapping(WaveStyle::label(QString(), textFont(12.5, QFont::Bold), success()));
+    m_record = wrapping(WaveStyle::label(QString(), textFont(12.5, QFont::Bold), Color::success()));
     column->addWidget(m_record);
 
     m_start = capsule(
@@ -294,5 +294,5 @@ void WritingSetupView::refresh() {
     m_record->setVisible(bool(best));
     if (best)
         m_record->setText(WritingLines::toBeatLine(*best));
-    setDimmed(m_start, !canStart());
+    WaveStyle::setEnabledLook(m_start, canStart());
 }

@@ -4,7 +4,6 @@
 #include "kit/Palette.h"
 #include "kit/WaveBlocks.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -13,15 +12,6 @@ using WaveStyle::textFont;
 
 namespace WritingWidgets {
 
-QColor success() {
-    return Color::hex(0xB9F3D0);
-}
-QColor warning() {
-    return Color::hex(0xFFE3B0);
-}
-QColor noRecord() {
-    return Color::hex(0xFFE4B0);
-}
 QColor streak() {
     return Color::hex(0xFFB86B);
 }
@@ -60,21 +50,6 @@ PillButton* capsule(const QString& text, const QString& symbol, std::function<vo
     auto* b = new PillButton(text, look);
     b->setAction(std::move(action));
     return b;
-}
-
-void setDimmed(QWidget* widget, bool dimmed) {
-    widget->setEnabled(!dimmed);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    if (!dimmed) {
-        if (effect)
-            widget->setGraphicsEffect(nullptr);
-        return;
-    }
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(0.5);
 }
 
 QPlainTextEdit* paperEditor(const QString& objectName, const QString& placeholder) {
