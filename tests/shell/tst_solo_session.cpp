@@ -124,20 +124,14 @@ private slots:
         const SetupSpots firstSetup = sameForEveryStory(QString(), 15, none);
 
         QProcess orvo;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
-        env.insert(QStringLiteral("ORVO_NO_ENTRANCE"), QStringLiteral("1"));
+        QProcessEnvironment env =
+            environmentWith({QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")});
         env.insert(QStringLiteral("ORVO_KNOWLEDGE"), scratch.filePath(QStringLiteral("none.json")));
         orvo.setProcessEnvironment(env);
         orvo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
         QVERIFY(orvo.waitForStarted());
-        const auto stop = qScopeGuard([&orvo] {
-            if (orvo.state() != QProcess::NotRunning) {
-                orvo.kill();
-                orvo.waitForFinished();
-            }
-        });
+        const KillOnLeave stop{orvo};
         const qint64 pid = orvo.processId();
         const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
         const QPoint home(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238);

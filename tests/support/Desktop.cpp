@@ -231,4 +231,18 @@ QString companionAt(const QPoint& home, qint64 pid) {
     return there ? book : QString();
 }
 
+QProcessEnvironment environmentWith(const QStringList& on) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : on)
+        env.insert(name, QStringLiteral("1"));
+    return env;
+}
+
+KillOnLeave::~KillOnLeave() {
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
 } // namespace Desktop

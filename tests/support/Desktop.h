@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -60,6 +62,14 @@ int mappedCount(QSize size, qint64 pid = 0);
 // The companion's window once it stands at its default spot, 40 points from
 // the bottom right corner of the visible frame; empty when it never does.
 QString companionAt(const QPoint& home, qint64 pid);
+
+// The session's environment with each of on set to "1".
+QProcessEnvironment environmentWith(const QStringList& on);
+// Kills a program that still runs when the test leaves the scope.
+struct KillOnLeave {
+    QProcess& process;
+    ~KillOnLeave();
+};
 
 // Moves the pointer with the button held, in steps, then lets go.
 void drag(QPoint from, QPoint to, int steps = 10);
