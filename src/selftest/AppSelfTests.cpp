@@ -32,6 +32,7 @@ LaunchTests appSelfTests() {
     tests.drag = AppSelfTest::drag;
     tests.expand = AppSelfTest::expand;
     tests.gui = AppSelfTest::gui;
+    tests.opening = AppSelfTest::opening;
     return tests;
 }
 

@@ -31,5 +31,6 @@ void finish(AppDelegate& app, const ScriptReport& report, const QString& folder)
 void drag(AppDelegate& app);
 void expand(AppDelegate& app, const QString& folder);
 void gui(AppDelegate& app, const QString& folder);
+void opening(AppDelegate& app, const QString& folder);
 
 } // namespace AppSelfTest
