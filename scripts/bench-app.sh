@@ -5,7 +5,10 @@
 # open, and with a meditation running on the enlarged wave), resident memory
 # with the wave closed, and the time from start to the companion's first
 # frame, also with a wins log of 10 000 entries. BENCH_ONLY=meditation runs
-# the meditation pair alone. Not a test; prints figures.
+# the meditation pair alone; BENCH_ONLY=companion only the companion and
+# What's up against their floors, in BENCH_PAIRS rounds, and with
+# BENCH_BASELINE=<another build's orvo> that build in turns with this one.
+# Not a test; prints figures.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${ORVO_SESSION:-}" ]; then
@@ -114,6 +117,62 @@ meditation_pairs() {
 
 if [ "${BENCH_ONLY:-}" = meditation ]; then
     meditation_pairs
+    exit 0
+fi
+
+# ratio NAME FLOOR...: NAME's CPU over the sum of the floors', over every round.
+ratio() {
+    local name=$1 f=0 a x; shift
+    for x in "$@"; do f=$(awk -v s="$f" -v x="$(cat "$work/$x.cpu")" 'BEGIN { print s + x }'); done
+    a=$(cat "$work/$name.cpu")
+    awk -v a="$a" -v f="$f" 'BEGIN { printf "%.2f", (f > 0 ? a / f : 0) }'
+}
+
+# The companion and What's up against their floors, round by round, since
+# the machine is shared; with a baseline build, the two in turns.
+companion_rounds() {
+    local i build builds=("$orvo") names=(this)
+    if [ -n "${BENCH_BASELINE:-}" ]; then
+        builds+=("$BENCH_BASELINE")
+        names+=(baseline)
+    fi
+    for i in $(seq "${BENCH_PAIRS:-3}"); do
+        "$work/floor/floor" &
+        floor=$!
+        sleep 2
+        measure "floor $i" "$floor"
+        stop "$floor"
+        "$work/floor/floor" 540 720 &
+        floor=$!
+        sleep 2
+        measure "floor 540 x 720 $i" "$floor"
+        stop "$floor"
+        for build in "${!builds[@]}"; do
+            orvo=${builds[$build]}
+            start_orvo "animated-${names[$build]}-$i"
+            measure "animated ${names[$build]} $i" "$pid"
+            stop "$pid"
+            start_orvo "whatsup-${names[$build]}-$i"
+            # shellcheck disable=SC2046
+            env $(orvo_env "whatsup-${names[$build]}-$i") "$orvo" >/dev/null 2>&1
+            sleep 2
+            measure "whatsup ${names[$build]} $i" "$pid"
+            stop "$pid"
+        done
+        orvo=${builds[0]}
+    done
+    echo
+    for i in $(seq "${BENCH_PAIRS:-3}"); do
+        for build in "${names[@]}"; do
+            echo "round $i, $build: animated / floor $(ratio "animated $build $i" "floor $i")" \
+                "(goal <= 1.2); What's up / both floors" \
+                "$(ratio "whatsup $build $i" "floor $i" "floor 540 x 720 $i") (goal <= 1.3)"
+        done
+    done
+}
+
+if [ "${BENCH_ONLY:-}" = companion ]; then
+    companion_rounds
     exit 0
 fi
 

@@ -35,10 +35,7 @@ DoneLog::DoneLog(const QString& url, JsonStoreFile::Access access, QObject* pare
     // Ready the entries' texts once the program is up (a second after its
     // start), so that even the first change is quick; until then a change
     // prepares them itself.
-    QTimer::singleShot(1000, this, [this] {
-        for (const DoneEntry& e : std::as_const(m_entries))
-            encodedEntry(e);
-    });
+    QTimer::singleShot(1000, this, &DoneLog::readyTexts);
 }
 
 namespace {
@@ -217,21 +214,20 @@ std::optional<QByteArray> DoneLog::encodeBytes(const QVector<DoneEntry>& entries
     return w.bytes();
 }
 
-std::optional<std::string> DoneLog::encodedEntry(const DoneEntry& e) {
-    auto cached = m_encoded.constFind(e.id);
-    if (cached != m_encoded.constEnd() && cached->first == e)
-        return std::cref(cached->second).get();
+const std::string* DoneLog::encodedEntry(const DoneEntry& e) {
+    auto cached = m_encoded.find(e.id);
+    if (cached != m_encoded.end() && cached->first == e)
+        return &cached->second;
     Json::Writer w;
     w.beginArray();
     writeEntry(w, e);
     w.endArray();
     if (!w.ok())
-        return std::nullopt;
+        return nullptr;
     // The object as it stands inside the array: without "[\n" and "\n]".
     const QByteArray bytes = w.bytes();
-    std::string text(bytes.constData() + 2, size_t(bytes.size() - 4));
-    m_encoded.insert(e.id, {e, text});
-    return text;
+    auto kept = m_encoded.insert(e.id, {e, std::string(bytes.constData() + 2, size_t(bytes.size() - 4))});
+    return &kept->second;
 }
 
 void DoneLog::forget(const QVector<DoneEntry>& removed) {
@@ -239,27 +235,53 @@ void DoneLog::forget(const QVector<DoneEntry>& removed) {
         m_encoded.remove(e.id);
 }
 
-void DoneLog::persist() {
-    // The whole file is written every time; entries that did not change reuse
-    // their text from the last write, so a change costs little in a long log.
-    std::string out;
-    out.reserve(size_t(m_entries.size()) * 320 + 4);
+bool DoneLog::buildText() {
+    // Entries that did not change reuse their text from the last write, so a
+    // change costs little in a long log.
+    m_textCurrent = false;
+    QByteArray out;
+    out.reserve(qsizetype(m_entries.size()) * 320 + 4);
     out += '[';
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        const auto text = encodedEntry(m_entries.at(i));
+        const std::string* text = encodedEntry(m_entries.at(i));
         if (!text)
-            return;
+            return false;
         out += i == 0 ? "\n" : ",\n";
-        out += *text;
+        out.append(text->data(), qsizetype(text->size()));
     }
     out += m_entries.isEmpty() ? "]" : "\n]";
+    m_text = std::move(out);
+    m_textCurrent = true;
+    return true;
+}
+
+void DoneLog::readyTexts() {
+    if (!m_textCurrent)
+        buildText();
+}
+
+void DoneLog::persist() {
+    // The whole file is written every time.
+    if (!buildText())
+        return;
     // A failed write is kept and reported by the file; the entries keep the change.
-    m_file.writeBytes(QByteArray(out.data(), qsizetype(out.size())));
+    m_file.writeBytes(m_text);
 }
 
 void DoneLog::add(const DoneEntry& entry) {
+    const bool appends = m_textCurrent;
     m_entries.push_back(entry);
-    persist();
+    const std::string* text = appends ? encodedEntry(entry) : nullptr;
+    if (!text) {
+        persist();
+    } else {
+        // The text as it stood, with the new entry before its closing bracket.
+        m_text.chop(m_entries.size() == 1 ? 1 : 2);
+        m_text += m_entries.size() == 1 ? "\n" : ",\n";
+        m_text.append(text->data(), qsizetype(text->size()));
+        m_text += "\n]";
+        m_file.writeBytes(m_text);
+    }
     emit entriesChanged();
 }
 

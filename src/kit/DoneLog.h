@@ -62,6 +62,10 @@ public:
 
     QVector<DoneEntry> newestFirst() const;
 
+    // Prepares the file's text ahead of the first change (the load does it a
+    // second after the start), so that even that change costs little.
+    void readyTexts();
+
     // The file layout, shared with the tests and self-tests.
     static std::optional<QByteArray> encodeBytes(const QVector<DoneEntry>& entries);
     static std::optional<QVector<DoneEntry>> decode(const QJsonValue& value);
@@ -74,13 +78,18 @@ signals:
 
 private:
     void persist();
-    std::optional<std::string> encodedEntry(const DoneEntry& entry);
+    bool buildText();
+    // Null when the entry cannot be written.
+    const std::string* encodedEntry(const DoneEntry& entry);
     void forget(const QVector<DoneEntry>& removed);
 
     JsonStoreFile m_file;
     QVector<DoneEntry> m_entries;
     // The last written text of each entry, by id.
     QHash<QUuid, std::pair<DoneEntry, std::string>> m_encoded;
+    // The file's text for m_entries, kept so that an added entry is appended.
+    QByteArray m_text;
+    bool m_textCurrent = false;
 };
 
 // Four figures of the wins log, computed on demand as a snapshot.

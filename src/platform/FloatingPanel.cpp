@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -285,7 +286,13 @@ void FloatingPanel::paintEvent(QPaintEvent* event) {
     if (m_background.alpha() == 0)
         return;
     QPainter p(this);
-    p.fillRect(rect(), m_background);
+    // The window's own frame starts cleared, so copying the colour gives what
+    // blending it would, without reading a pixel; elsewhere it is blended.
+    QBackingStore* store = backingStore();
+    if (store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice())
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : event->region())
+        p.fillRect(r, m_background);
 }
 
 void FloatingPanel::resizeEvent(QResizeEvent*) {

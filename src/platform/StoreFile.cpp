@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -269,6 +270,27 @@ bool makePrivateFolder(const QString& folder, QString* reason) {
     return true;
 }
 
+namespace {
+
+// A second name for a replaced file this large, or nothing; where links are
+// not to be had the file is freed as before.
+QByteArray holdReplaced(const QByteArray& final) {
+    constexpr off_t large = 1 << 20;
+    struct stat st {};
+    if (::lstat(final.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < large)
+        return {};
+    for (int tries = 0; tries < 8; ++tries) {
+        const QByteArray name = final + randomSuffix();
+        if (::link(final.constData(), name.constData()) == 0)
+            return name;
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
+} // namespace
+
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes) {
     const QString target = resolvedTarget(path);
     QString reason;
@@ -311,8 +333,18 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
     fd = -1;
     if (closed != 0)
         return fail(errno);
-    if (::rename(temp.constData(), final.constData()) != 0)
-        return fail(errno);
+    // Replacing a large file frees its blocks inside rename(), milliseconds
+    // for a few megabytes: the old one is kept under a leftover's name and
+    // removed off the caller's thread. After a crash the next load removes it.
+    const QByteArray old = holdReplaced(final);
+    if (::rename(temp.constData(), final.constData()) != 0) {
+        const int error = errno;
+        if (!old.isEmpty())
+            ::unlink(old.constData());
+        return fail(error);
+    }
+    if (!old.isEmpty())
+        QThreadPool::globalInstance()->start([old] { ::unlink(old.constData()); });
     return std::nullopt;
 }
 

@@ -1,4 +1,7 @@
 #include "kit/DoneLog.h"
+#include "platform/StoreFile.h"
+
+#include <cstdio>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -62,14 +65,44 @@ private slots:
         }
     }
 
+    // One add with its rewrite, after the load has readied the texts as the
+    // program does a second after its start; the same with the write left
+    // out (the log's own part) and with the write but without its fsync.
+    void addAt10000_data() {
+        QTest::addColumn<int>("write");
+        QTest::newRow("durable") << 0;
+        QTest::newRow("own part") << 1;
+        QTest::newRow("no fsync") << 2;
+    }
+
     void addAt10000() {
+        QFETCH(int, write);
+        if (write == 1)
+            StoreWrites::setFileWriter([](const QString&, const QByteArray&) { return std::nullopt; });
+        else if (write == 2)
+            StoreWrites::setFileWriter(unsyncedWrite);
         DoneLog log(m_path);
+        log.readyTexts();
         DoneEntry e;
         e.task = QStringLiteral("Nowe");
         e.finished = QDateTime::currentDateTimeUtc();
         QBENCHMARK {
             log.add(e);
         }
+        StoreWrites::setFileWriter({});
+    }
+
+private:
+    // The durable write's steps but the fsync: a copy beside the file, renamed over it.
+    static std::optional<QString> unsyncedWrite(const QString& path, const QByteArray& bytes) {
+        const QString temp = path + QStringLiteral(".unsync");
+        QFile file(temp);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return file.errorString();
+        file.close();
+        if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
+            return QStringLiteral("rename");
+        return std::nullopt;
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QtTest>
+#include <limits>
 
 namespace {
 
@@ -197,6 +198,50 @@ private slots:
         // Whole seconds only: after a restart the fraction is gone.
         DoneLog again(path());
         QCOMPARE(again.entries().at(0).finished, QDateTime(QDate(2026, 12, 17), QTime(9, 41, 7), Qt::UTC));
+    }
+
+    // Whether the text is kept from the load or built by the first change,
+    // each change writes exactly what encoding the whole log gives.
+    void everyChangeWritesTheWholeLog_data() {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("readied");
+        QTest::newRow("empty") << 0 << false;
+        QTest::newRow("empty, readied") << 0 << true;
+        QTest::newRow("two stored") << 2 << false;
+        QTest::newRow("two stored, readied") << 2 << true;
+    }
+
+    void everyChangeWritesTheWholeLog() {
+        QFETCH(int, stored);
+        QFETCH(bool, readied);
+        QVector<DoneEntry> start;
+        for (int i = 0; i < stored; ++i)
+            start << entry(QStringLiteral("zapisane %1").arg(i), kAt.addSecs(i));
+        QVERIFY(Json::writeFileAtomically(path(), DoneLog::encodeBytes(start).value()));
+        DoneLog log(path());
+        QCOMPARE(log.entries().size(), stored);
+        if (readied)
+            log.readyTexts();
+        const auto writesAll = [&] { return readAll(path()) == DoneLog::encodeBytes(log.entries()).value(); };
+        const DoneEntry a = entry(QStringLiteral("a"), kAt);
+        log.add(a);
+        QVERIFY(writesAll());
+        log.add(entry(QStringLiteral("b \"ż\""), kAt.addSecs(60), 12.25));
+        QVERIFY(writesAll());
+        log.annotate(a.id, QStringLiteral("notatka"), std::nullopt);
+        log.add(entry(QStringLiteral("c"), kAt));
+        QVERIFY(writesAll());
+        QVERIFY(readAll(path()).contains("notatka"));
+        log.remove(a.id);
+        log.add(a);
+        QVERIFY(writesAll());
+        QCOMPARE(DoneLog(path()).entries(), log.entries());
+
+        // An entry that cannot be written writes nothing, then or later.
+        const QByteArray before = readAll(path());
+        log.add(entry(QStringLiteral("zła"), kAt, std::numeric_limits<double>::quiet_NaN()));
+        log.add(entry(QStringLiteral("d"), kAt));
+        QCOMPARE(readAll(path()), before);
     }
 
     void removeReportsEveryMatchOnce() {

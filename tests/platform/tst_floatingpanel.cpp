@@ -3,6 +3,7 @@
 #include "platform/ChildWindows.h"
 #include "platform/X11Desktop.h"
 
+#include <QBackingStore>
 #include <QPainter>
 
 #include <QLabel>
@@ -30,6 +31,7 @@ private slots:
     void childrenFollowTheirParentsLevel();
     void paintedCellsFollowThePainting();
     void cellGridLooksAgainOnlyWhereRepainted();
+    void backgroundOnScreenAndInPictures();
 };
 
 void TestFloatingPanel::factoryPanelIsFloatingAndNonActivating() {
@@ -294,6 +296,27 @@ void TestFloatingPanel::cellGridLooksAgainOnlyWhereRepainted() {
     bigger.fill(Qt::transparent);
     QVERIFY(grid.update(bigger, 4, QRect()));
     QVERIFY(grid.rects().empty());
+}
+
+void TestFloatingPanel::backgroundOnScreenAndInPictures() {
+    FloatingPanel panel(QSize(40, 30));
+    const QColor catches(10, 20, 30, 4);
+    panel.setBackground(catches);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCoreApplication::processEvents();
+    // On screen the frame holds the colour itself.
+    auto* device = panel.backingStore()->paintDevice();
+    QCOMPARE(device->devType(), int(QInternal::Image));
+    const QImage& frame = *static_cast<QImage*>(device);
+    const QRgb expected = qPremultiply(catches.rgba());
+    const QPoint at = QPoint(20, 15) * frame.devicePixelRatio();
+    QCOMPARE(reinterpret_cast<const QRgb*>(frame.constScanLine(at.y()))[at.x()], expected);
+    // Drawn into a picture it is blended over what the picture holds.
+    QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    panel.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    QVERIFY(qRed(picture.pixel(20, 15)) > 240 && qAlpha(picture.pixel(20, 15)) == 255);
 }
 
 QTEST_MAIN(TestFloatingPanel)

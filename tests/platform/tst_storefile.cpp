@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 #include <sys/stat.h>
 #include <utime.h>
@@ -162,6 +163,25 @@ private slots:
         QVERIFY(QFileInfo(path(QStringLiteral("s.json.fold01"))).isDir());
         QVERIFY(QFile::exists(path(QStringLiteral("s.json.newer1"))));
         QVERIFY(!QFile::exists(path(QStringLiteral("s.json.older1"))));
+    }
+
+    // A large file's old copy is freed off the writing thread; once that is
+    // done only the new content is left.
+    void replacingALargeFileLeavesOnlyTheFile() {
+        StoreFile file(path());
+        const QByteArray first(3 << 20, 'a');
+        const QByteArray second = QByteArray(2 << 20, 'b') + "koniec";
+        QVERIFY(file.write(first));
+        QVERIFY(file.write(second));
+        QCOMPARE(readAll(path()), second);
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("s.json")});
+        QVERIFY(file.write("[]"));
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(readAll(path()), QByteArray("[]"));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("s.json")});
     }
 
     void readOnlyNeverWrites() {
