@@ -48,14 +48,32 @@ void KeychainKey::setStore(KeyStore* s) {
 }
 
 void KeychainKey::save(const QString& key, QObject* context, std::function<void(bool)> done) {
-    store().write(service(), account, key.toUtf8(),
+    save(service(), key, context, std::move(done));
+}
+
+void KeychainKey::load(QObject* context, std::function<void(const std::optional<QString>&)> done) {
+    load(service(), context, std::move(done));
+}
+
+void KeychainKey::remove(QObject* context, std::function<void(bool)> done) {
+    remove(service(), context, std::move(done));
+}
+
+void KeychainKey::exists(QObject* context, std::function<void(bool)> done) {
+    exists(service(), context, std::move(done));
+}
+
+void KeychainKey::save(const QString& service, const QString& key, QObject* context,
+                       std::function<void(bool)> done) {
+    store().write(service, account, key.toUtf8(),
                   [done = guarded(context, std::move(done))](KeyStore::Status status) {
                       done(status == KeyStore::Status::Ok);
                   });
 }
 
-void KeychainKey::load(QObject* context, std::function<void(const std::optional<QString>&)> done) {
-    store().read(service(), account, [done = guarded(context, std::move(done))](const KeyStore::Read& read) {
+void KeychainKey::load(const QString& service, QObject* context,
+                       std::function<void(const std::optional<QString>&)> done) {
+    store().read(service, account, [done = guarded(context, std::move(done))](const KeyStore::Read& read) {
         if (read.status != KeyStore::Status::Ok) {
             done(std::nullopt);
             return;
@@ -66,12 +84,13 @@ void KeychainKey::load(QObject* context, std::function<void(const std::optional<
     });
 }
 
-void KeychainKey::remove(QObject* context, std::function<void(bool)> done) {
-    store().remove(service(), account, [done = guarded(context, std::move(done))](KeyStore::Status status) {
+void KeychainKey::remove(const QString& service, QObject* context, std::function<void(bool)> done) {
+    store().remove(service, account, [done = guarded(context, std::move(done))](KeyStore::Status status) {
         done(status != KeyStore::Status::Failed);
     });
 }
 
-void KeychainKey::exists(QObject* context, std::function<void(bool)> done) {
-    load(context, [done = std::move(done)](const std::optional<QString>& key) { done(key.has_value()); });
+void KeychainKey::exists(const QString& service, QObject* context, std::function<void(bool)> done) {
+    load(service, context,
+         [done = std::move(done)](const std::optional<QString>& key) { done(key.has_value()); });
 }

@@ -31,6 +31,15 @@ public:
     static void remove(QObject* context, std::function<void(bool removed)> done);
     static void exists(QObject* context, std::function<void(bool exists)> done);
 
+    // The same under a service named by the caller, for a test item that
+    // must never change the process's service while the keyring is awaited.
+    static void save(const QString& service, const QString& key, QObject* context,
+                     std::function<void(bool saved)> done);
+    static void load(const QString& service, QObject* context,
+                     std::function<void(const std::optional<QString>& key)> done);
+    static void remove(const QString& service, QObject* context, std::function<void(bool removed)> done);
+    static void exists(const QString& service, QObject* context, std::function<void(bool exists)> done);
+
     // Tests hand in their own store; nullptr restores the system keyring.
     static void setStore(KeyStore* store);
 };

@@ -33,14 +33,21 @@ inline quint32 interpolate255(quint32 x, quint32 a, quint32 y, quint32 b) {
     return x | t;
 }
 
-inline int toCoverage(float acc, bool evenOdd) {
-    float a = std::abs(acc);
-    if (evenOdd && a > 1.0f) {
-        a -= 2.0f * std::floor(a * 0.5f);
-        if (a > 1.0f)
-            a = 2.0f - a;
+// A whole pixel's area in a cell's fixed point: rounding off the low byte
+// gives the coverage 0 … 255.
+constexpr int one = 255 << 8;
+
+template <bool evenOdd> inline int toCoverage(int sum) {
+    int a = std::abs(sum);
+    if (a <= one)
+        return (a + 128) >> 8;
+    if (evenOdd) {
+        a %= 2 * one;
+        if (a > one)
+            a = 2 * one - a;
+        return (a + 128) >> 8;
     }
-    return int(std::min(a, 1.0f) * 255.0f + 0.5f);
+    return 255;
 }
 
 } // namespace
@@ -81,14 +88,52 @@ quint32 premultiplied(const QColor& c, double opacity) {
 #endif
 }
 
+#ifdef __SSE2__
+// byteMul and interpolate255 on four pixels at once, channel by channel in
+// 16 bits with the same rounding.
+inline __m128i rounded(__m128i t) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+}
+
+inline __m128i byteMul4(__m128i x, __m128i a) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = rounded(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), a));
+    const __m128i hi = rounded(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), a));
+    return _mm_packus_epi16(lo, hi);
+}
+
+// x * a + y * (255 - a), where x is already multiplied out in 16 bits.
+inline __m128i interpolate4(__m128i xa, __m128i y, __m128i b) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = rounded(_mm_add_epi16(xa, _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), b)));
+    const __m128i hi = rounded(_mm_add_epi16(xa, _mm_mullo_epi16(_mm_unpackhi_epi8(y, zero), b)));
+    return _mm_packus_epi16(lo, hi);
+}
+#endif
+
+// n pixels in one colour at one coverage.
 [[gnu::always_inline]] inline void blendSolid(quint32* p, int n, quint32 color, int coverage, bool source) {
+    int i = 0;
     if (source) {
         if (coverage == 255) {
             fillPixels(p, n, color);
             return;
         }
-        for (int i = 0; i < n; ++i)
-            p[i] = interpolate255(color, quint32(coverage), p[i], quint32(255 - coverage));
+        const quint32 c = quint32(coverage);
+#ifdef __SSE2__
+        if (n >= 4) {
+            const __m128i two = _mm_set1_epi32(int(color));
+            const __m128i xa =
+                _mm_mullo_epi16(_mm_unpacklo_epi8(two, _mm_setzero_si128()), _mm_set1_epi16(short(c)));
+            const __m128i b = _mm_set1_epi16(short(255 - c));
+            for (; i + 4 <= n; i += 4) {
+                auto* q = reinterpret_cast<__m128i*>(p + i);
+                _mm_storeu_si128(q, interpolate4(xa, _mm_loadu_si128(q), b));
+            }
+        }
+#endif
+        for (; i < n; ++i)
+            p[i] = interpolate255(color, c, p[i], 255 - c);
         return;
     }
     const quint32 s = coverage == 255 ? color : byteMul(color, quint32(coverage));
@@ -100,7 +145,16 @@ quint32 premultiplied(const QColor& c, double opacity) {
     if (s == 0)
         return;
     const quint32 keep = 255 - alpha;
-    for (int i = 0; i < n; ++i)
+#ifdef __SSE2__
+    if (n >= 4) {
+        const __m128i four = _mm_set1_epi32(int(s)), k = _mm_set1_epi16(short(keep));
+        for (; i + 4 <= n; i += 4) {
+            auto* q = reinterpret_cast<__m128i*>(p + i);
+            _mm_storeu_si128(q, _mm_add_epi8(four, byteMul4(_mm_loadu_si128(q), k)));
+        }
+    }
+#endif
+    for (; i < n; ++i)
         p[i] = s + byteMul(p[i], keep);
 }
 
@@ -136,7 +190,7 @@ void blendRuns(quint32* row, const Run* runs, int count, quint32 color, bool sou
 void Coverage::reset(const QRect& box) {
     // Cells are zero except between an outline and its sweep.
     for (int r = m_firstRow; r <= m_lastRow; ++r) {
-        std::fill_n(m_acc.begin() + qsizetype(r) * m_stride, m_stride, 0.0f);
+        std::fill_n(m_acc.begin() + qsizetype(r) * m_stride, m_stride, 0);
         std::fill_n(m_touched.begin() + qsizetype(r) * m_words, m_words, 0);
     }
     m_box = box;
@@ -146,7 +200,7 @@ void Coverage::reset(const QRect& box) {
     m_words = (m_stride + 63) / 64;
     const size_t cells = size_t(m_stride) * size_t(m_h), words = size_t(m_words) * size_t(m_h);
     if (m_acc.size() < cells)
-        m_acc.resize(cells, 0.0f);
+        m_acc.resize(cells, 0);
     if (m_touched.size() < words)
         m_touched.resize(words, 0);
     m_firstRow = m_h;
@@ -158,7 +212,8 @@ void Coverage::addEdge(double x0, double y0, double x1, double y1) {
     x1 -= m_box.left();
     y0 -= m_box.top();
     y1 -= m_box.top();
-    if (y0 == y1 || !std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+    // The sum is finite only when all four are.
+    if (y0 == y1 || !std::isfinite(x0 + x1 + y0 + y1))
         return;
     if (std::max(y0, y1) <= 0 || std::min(y0, y1) >= m_h)
         return;
@@ -193,14 +248,18 @@ void Coverage::addEdge(double x0, double y0, double x1, double y1) {
     }
 }
 
+// x from 0 to the box's width, y any: each row the edge crosses gets its
+// height there (signed by direction) as deltas in the cells it passes, split
+// by the area of each pixel right of the edge. Every row's deltas sum to
+// exactly its height, so that nothing is left over right of a closed outline.
 void Coverage::addSegment(double x0, double y0, double x1, double y1) {
     if (y0 == y1)
         return;
-    double dir = 1;
+    double dir = one;
     if (y0 > y1) {
         std::swap(x0, x1);
         std::swap(y0, y1);
-        dir = -1;
+        dir = -one;
     }
     const double ya = std::max(y0, 0.0), yb = std::min(y1, double(m_h));
     if (!(ya < yb))
@@ -210,67 +269,77 @@ void Coverage::addSegment(double x0, double y0, double x1, double y1) {
     const double xStart = std::clamp(x0 + (ya - y0) * dxdy, 0.0, w);
     const double xEnd = std::clamp(x0 + (yb - y0) * dxdy, 0.0, w);
     const int r0 = int(ya);
-    const int r1 = std::min(m_h, int(std::ceil(yb)));
+    const int r1 = int(yb) + (int(yb) < yb); // ceil; yb is not negative
     m_firstRow = std::min(m_firstRow, r0);
     m_lastRow = std::max(m_lastRow, r1 - 1);
-    float* acc = m_acc.data() + qsizetype(r0) * m_stride;
-    quint64* touched = m_touched.data() + qsizetype(r0) * m_words;
+    const int stride = m_stride, words = m_words;
+    qint32* acc = m_acc.data() + qsizetype(r0) * stride;
+    quint64* touched = m_touched.data() + qsizetype(r0) * words;
+    const double rowEnd = yb;
 
     // Within one column of pixels (upright edges, short pieces of curves):
     // two cells a row, the row's share split at its mean x.
     const int column = int(std::min(xStart, xEnd));
-    if (std::ceil(std::max(xStart, xEnd)) <= column + 1) {
+    if (std::max(xStart, xEnd) <= column + 1) {
         const quint64 bitA = quint64(1) << (column & 63), bitB = quint64(1) << ((column + 1) & 63);
         const int wordA = column >> 6, wordB = (column + 1) >> 6;
-        double x = xStart;
-        for (int r = r0; r < r1; ++r, acc += m_stride, touched += m_words) {
-            const double top = r == r0 ? ya : r;
-            const double dy = (r + 1 < yb ? r + 1.0 : yb) - top;
-            const double xnext = x + dxdy * dy;
+        const double mid = 0.5 * dxdy;
+        double x = xStart - column, top = ya;
+        for (int r = r0; r < r1; ++r, acc += stride, touched += words) {
+            const double bottom = r + 1 < rowEnd ? r + 1.0 : rowEnd;
+            const double dy = bottom - top;
             const double d = dy * dir;
-            const double share = d * (0.5 * (x + xnext) - column);
-            acc[column] += float(d - share);
-            acc[column + 1] += float(share);
+            const int whole = int(d), share = int(d * (x + mid * dy));
+            acc[column] += whole - share;
+            acc[column + 1] += share;
             touched[wordA] |= bitA;
             touched[wordB] |= bitB;
-            x = xnext;
+            x += dxdy * dy;
+            top = bottom;
         }
         return;
     }
 
-    double x = xStart;
-    for (int r = r0; r < r1; ++r, acc += m_stride, touched += m_words) {
-        const double top = r == r0 ? ya : r;
-        const double dy = (r + 1 < yb ? r + 1.0 : yb) - top;
+    double x = xStart, top = ya;
+    for (int r = r0; r < r1; ++r, acc += stride, touched += words) {
+        const double bottom = r + 1 < rowEnd ? r + 1.0 : rowEnd;
+        const double dy = bottom - top;
+        top = bottom;
         const double xnext = std::clamp(x + dxdy * dy, 0.0, w);
         const double d = dy * dir;
+        const int whole = int(d);
         const double xa = std::min(x, xnext), xb = std::max(x, xnext);
-        const int x0i = int(xa);
-        const int x1i = int(std::ceil(xb));
-        if (x1i <= x0i + 1) {
-            const double xmf = 0.5 * (x + xnext) - x0i;
-            add(acc, touched, x0i, float(d - d * xmf));
-            add(acc, touched, x0i + 1, float(d * xmf));
-        } else {
-            const double s = 1.0 / (xb - xa);
-            const double x0f = xa - x0i;
-            const double a0 = 0.5 * s * (1 - x0f) * (1 - x0f);
-            const double x1f = xb - x1i + 1;
-            const double am = 0.5 * s * x1f * x1f;
-            add(acc, touched, x0i, float(d * a0));
-            if (x1i == x0i + 2) {
-                add(acc, touched, x0i + 1, float(d * (1 - a0 - am)));
-            } else {
-                const double a1 = s * (1.5 - x0f);
-                add(acc, touched, x0i + 1, float(d * (a1 - a0)));
-                const float step = float(d * s);
-                for (int xi = x0i + 2; xi < x1i - 1; ++xi)
-                    add(acc, touched, xi, step);
-                const double a2 = a1 + (x1i - x0i - 3) * s;
-                add(acc, touched, x1i - 1, float(d * (1 - a2 - am)));
-            }
-            add(acc, touched, x1i, float(d * am));
+        const int c0 = int(xa);
+        if (xb <= c0 + 1) {
+            const int share = int(d * (0.5 * (x + xnext) - c0));
+            add(acc, touched, c0, whole - share);
+            add(acc, touched, c0 + 1, share);
+            x = xnext;
+            continue;
         }
+        const int c1 = int(xb) + (int(xb) < xb); // ceil, at least c0 + 2
+        // Each pixel's area right of the edge, as a share of the row's height.
+        const double s = d / (xb - xa);
+        const double x0f = xa - c0, x1f = xb - c1 + 1;
+        const int first = int(0.5 * s * (1 - x0f) * (1 - x0f));
+        const int last = int(0.5 * s * x1f * x1f);
+        add(acc, touched, c0, first);
+        if (c1 == c0 + 2) {
+            add(acc, touched, c0 + 1, whole - first - last);
+        } else {
+            // Running totals, so that rounding does not build up along the row.
+            double total = s * (1.5 - x0f);
+            int done = int(total);
+            add(acc, touched, c0 + 1, done - first);
+            for (int xi = c0 + 2; xi < c1 - 1; ++xi) {
+                total += s;
+                const int next = int(total);
+                add(acc, touched, xi, next - done);
+                done = next;
+            }
+            add(acc, touched, c1 - 1, whole - last - done);
+        }
+        add(acc, touched, c1, last);
         x = xnext;
     }
 }
@@ -417,14 +486,14 @@ int Coverage::sweepRow(int r, bool evenOdd) {
 }
 
 template <bool evenOdd> int Coverage::sweepRow(int r) {
-    float* acc = m_acc.data() + qsizetype(r) * m_stride;
+    qint32* acc = m_acc.data() + qsizetype(r) * m_stride;
     quint64* touched = m_touched.data() + qsizetype(r) * m_words;
     if (int(m_runs.size()) < m_stride + 1)
         m_runs.resize(size_t(m_stride + 1));
     Run* const first = m_runs.data();
     Run* out = first;
     const int left = m_box.left(), width = m_w;
-    float sum = 0;
+    int sum = 0;
     // The touched cells in order: from each, coverage holds until the next.
     // The run being built is [from, ...) at coverage; runs of equal coverage
     // that touch are merged.
@@ -439,7 +508,7 @@ template <bool evenOdd> int Coverage::sweepRow(int r) {
             bits &= bits - 1;
             sum += acc[x];
             acc[x] = 0;
-            const int next = toCoverage(sum, evenOdd);
+            const int next = toCoverage<evenOdd>(sum);
             if (next == coverage)
                 continue;
             if (coverage != 0 && from < width)
@@ -605,21 +674,43 @@ void Paint::blend(const Target& target, int y, const Run* runs, int count) const
         blendRuns(row, runs, count, colorAt(0, y), m_source);
         return;
     }
+    // Index into the table: affine in x along a linear gradient, the
+    // distance from the centre in a radial one.
     const double last = double(m_table.size() - 1);
+    const quint32* table = m_table.data();
+    const double px = o.x() - m_start.x(), py = o.y() - m_start.y();
+    double u0 = 0, du = 0, scale = 0;
+    if (m_kind == Kind::linear) {
+        const QPointF d = m_end - m_start;
+        const double k = last / QPointF::dotProduct(d, d);
+        u0 = (px * d.x() + py * d.y()) * k;
+        du = QPointF::dotProduct(ox, d) * k;
+    } else {
+        scale = last / m_radius;
+    }
+    const bool linear = m_kind == Kind::linear, source = m_source;
     for (int i = 0; i < count; ++i) {
-        for (int x = runs[i].x0; x < runs[i].x1; ++x) {
-            const QPointF p = o + ox * x;
-            double t;
-            if (m_kind == Kind::linear) {
-                const QPointF d = m_end - m_start;
-                t = QPointF::dotProduct(p - m_start, d) / QPointF::dotProduct(d, d);
+        const quint32 cover = quint32(runs[i].coverage);
+        quint32* p = row + runs[i].x0;
+        for (int x = runs[i].x0; x < runs[i].x1; ++x, ++p) {
+            double u;
+            if (linear) {
+                u = u0 + du * x;
             } else {
-                t = std::sqrt((p.x() - m_start.x()) * (p.x() - m_start.x()) +
-                              (p.y() - m_start.y()) * (p.y() - m_start.y())) /
-                    m_radius;
+                const double gx = px + ox.x() * x, gy = py + ox.y() * x;
+                u = std::sqrt(gx * gx + gy * gy) * scale;
             }
-            const quint32 c = m_table[size_t(std::clamp(t, 0.0, 1.0) * last + 0.5)];
-            blendSolid(row + x, 1, c, runs[i].coverage, m_source);
+            const quint32 c = table[int(std::clamp(u, 0.0, last) + 0.5)];
+            if (source) {
+                *p = cover == 255 ? c : interpolate255(c, cover, *p, 255 - cover);
+                continue;
+            }
+            const quint32 s = cover == 255 ? c : byteMul(c, cover);
+            const quint32 alpha = s >> 24;
+            if (alpha == 255)
+                *p = s;
+            else if (s != 0)
+                *p = s + byteMul(*p, 255 - alpha);
         }
     }
 }

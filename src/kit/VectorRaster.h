@@ -63,7 +63,7 @@ private:
     void flattenCubic(const Affine& m, QPointF from, QPointF b, QPointF c, QPointF d, double threshold);
     int sweepRow(int r, bool evenOdd);
     template <bool evenOdd> int sweepRow(int r);
-    void add(float* acc, quint64* touched, int x, float v) {
+    static void add(qint32* acc, quint64* touched, int x, int v) {
         acc[x] += v;
         touched[x >> 6] |= quint64(1) << (x & 63);
     }
@@ -75,9 +75,10 @@ private:
     int m_words = 0;  // touched-bitmap words per row
     int m_firstRow = 0;
     int m_lastRow = -1;
-    // Coverage deltas of each cell (kept zero outside an outline) and which
-    // cells of a row hold one, so that a sweep visits only those.
-    std::vector<float> m_acc;
+    // Coverage deltas of each cell in fixed point (a whole pixel is
+    // 255 << 8; kept zero outside an outline) and which cells of a row hold
+    // one, so that a sweep visits only those.
+    std::vector<qint32> m_acc;
     std::vector<quint64> m_touched;
     std::vector<Run> m_runs;
 };

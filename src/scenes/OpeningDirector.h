@@ -40,6 +40,8 @@ public:
     // Neither idle nor resting in the aura phase.
     bool active() const { return m_phase != Phase::idle && m_phase != Phase::aura; }
     bool auraHidden() const { return m_auraHidden; }
+    // Whether the question was last asked on the street, after an aura click.
+    bool askingOnStreet() const { return m_askingOnStreet; }
     OpeningState& state() const { return *m_state; }
 
     // Called once the hand-over after "Tak" is complete.

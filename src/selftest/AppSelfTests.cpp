@@ -30,8 +30,11 @@ private:
 LaunchTests appSelfTests() {
     LaunchTests tests;
     tests.drag = AppSelfTest::drag;
+    tests.micProbe = AppSelfTest::micProbe;
+    tests.micProbeSolo = AppSelfTest::micProbeSolo;
     tests.expand = AppSelfTest::expand;
     tests.gui = AppSelfTest::gui;
+    tests.opening = AppSelfTest::opening;
     return tests;
 }
 

@@ -29,7 +29,10 @@ void makeFolder(const QString& folder);
 void finish(AppDelegate& app, const ScriptReport& report, const QString& folder);
 
 void drag(AppDelegate& app);
+void micProbe(AppDelegate& app);
+void micProbeSolo(AppDelegate& app);
 void expand(AppDelegate& app, const QString& folder);
 void gui(AppDelegate& app, const QString& folder);
+void opening(AppDelegate& app, const QString& folder);
 
 } // namespace AppSelfTest

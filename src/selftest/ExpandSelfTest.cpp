@@ -1,15 +1,19 @@
 #include "selftest/AppSelfTests.h"
 
+#include "companion/BookController.h"
 #include "kit/WaveBlocks.h"
 #include "platform/FloatingPanel.h"
 #include "platform/ScreenSpace.h"
 #include "reading/ReadingLog.h"
 #include "reading/ReadingModel.h"
+#include "scenes/OpeningDirector.h"
+#include "scenes/WaveBackdrop.h"
 #include "selftest/DetailText.h"
 #include "selftest/Shot.h"
 #include "shell/AppDelegate.h"
-#include "scenes/OpeningDirector.h"
-#include "scenes/WaveBackdrop.h"
+#include "solo/SoloClockView.h"
+#include "solo/SoloSetupView.h"
+#include "solo/SoloTimerModel.h"
 #include "writing/WritingModel.h"
 
 #include <QWidget>
@@ -111,8 +115,30 @@ Script<void> expandScript(AppDelegate& app, QString folder) {
         app.readingLog().restoreBook(before->first, before->second);
     restoreAfterWriting();
     app.reading().setBookTitle(QString());
-    // Waits for the solo subsystem: the solo task's corner clock and its way
-    // back to the setup come here.
+    app.showSoloSetup({});
+    app.setExpanded(true);
+    app.solo().setTask(QStringLiteral("Test zegara w rogu"));
+    app.solo().setMinutes(5);
+    app.startSolo();
+    FloatingPanel* corner = app.soloPanel();
+    const QSizeF clockSize = SoloClockView::panelSize;
+    const QRectF cornerFrame(visible.right() - clockSize.width() - 24,
+                             visible.bottom() - clockSize.height() - 24, clockSize.width(),
+                             clockSize.height());
+    checks.check(QStringLiteral("start własnego zadania: tylko mały zegar w prawym górnym rogu"),
+                 !expanded() && corner->isVisible() && same(screens.frameOf(corner), cornerFrame) &&
+                     !profile->isVisible() && !app.opening()->morph()->isVisible() &&
+                     (!app.book() || !app.book()->panel()->isVisible()),
+                 DetailText::rect(screens.frameOf(corner)));
+
+    co_await wait(clock, 0.8);
+    shot(corner, QStringLiteral("solo-corner"), folder);
+    app.cancelSolo(false);
+    const auto* host = qobject_cast<FirstClickHostingView*>(profile->contentView());
+    checks.check(QStringLiteral("własne zadanie Wstecz: ustawienia, zwykły rozmiar"),
+                 !expanded() && same(app.waveRect(), normal) && host &&
+                     qobject_cast<SoloSetupView*>(host->rootView()),
+                 DetailText::rect(app.waveRect()));
 
     AppSelfTest::print(checks.lines.join(QLatin1Char('\n')));
     AppSelfTest::exitProcess(app, checks.ok ? 0 : 1);

@@ -280,6 +280,7 @@ public:
     QString soloHistoryKey() const { return m_soloHistory->key(); }
     QWidget* chatWindow() const { return m_chatWindow; }
     QWidget* challengeSettingsWindow() const { return m_challengeSettingsWindow; }
+    bool hasSceneClock() const { return bool(m_sceneClock); }
 
     std::function<void(const QString&)> dragTrace;
 

@@ -54,6 +54,49 @@ private slots:
         QCOMPARE(KeyWait::load(), std::optional<QString>("main"));
     }
 
+    // A named service's calls leave the process's service alone while they are
+    // awaited: the ordinary item, read and written meanwhile, is never touched.
+    void namedServiceLeavesTheOrdinaryItemAlone() {
+        const QString test = KeychainKey::defaultService + QStringLiteral(".selftest");
+        QVERIFY(KeyWait::save(QStringLiteral("main")));
+        m_keys->setDelay(std::chrono::milliseconds(50));
+        QObject context;
+        std::optional<bool> saved, existedBefore, removed, existsAfter;
+        std::optional<std::optional<QString>> loaded, ordinary;
+        KeychainKey::exists(test, &context, [&](bool e) { existedBefore = e; });
+        KeychainKey::save(test, QStringLiteral("demo-probka-bez-sensux"), &context, [&](bool ok) {
+            saved = ok;
+            KeychainKey::load(test, &context, [&](const std::optional<QString>& key) {
+                loaded = key;
+                KeychainKey::remove(test, &context, [&](bool ok) {
+                    removed = ok;
+                    KeychainKey::exists(test, &context, [&](bool e) { existsAfter = e; });
+                });
+            });
+        });
+        // An ordinary call while the test item is awaited.
+        KeychainKey::load(&context, [&](const std::optional<QString>& key) { ordinary = key; });
+        QCOMPARE(KeychainKey::service(), KeychainKey::defaultService);
+        QCOMPARE(m_keys->pending(), 3);
+        QTRY_VERIFY(existsAfter.has_value());
+        QCOMPARE(existedBefore, std::optional<bool>(false));
+        QCOMPARE(saved, std::optional<bool>(true));
+        QCOMPARE(loaded, std::optional<std::optional<QString>>(QStringLiteral("demo-probka-bez-sensux")));
+        QCOMPARE(removed, std::optional<bool>(true));
+        QCOMPARE(existsAfter, std::optional<bool>(false));
+        QCOMPARE(ordinary, std::optional<std::optional<QString>>(QStringLiteral("main")));
+        QCOMPARE(KeychainKey::service(), KeychainKey::defaultService);
+        QCOMPARE(m_keys->count(), 1);
+        QCOMPARE(m_keys->stored(KeychainKey::defaultService, KeychainKey::account), QByteArray("main"));
+        // A refusing keyring answers the named calls as it answers the ordinary ones.
+        m_keys->setRefusing(true);
+        std::optional<bool> refused;
+        KeychainKey::save(test, QStringLiteral("x"), &context, [&](bool ok) { refused = ok; });
+        QTRY_VERIFY(refused.has_value());
+        QVERIFY(!*refused);
+        QVERIFY(!m_keys->stored(test, KeychainKey::account));
+    }
+
     void notUtf8ReadsAsNone() {
         m_keys->plant(KeychainKey::service(), KeychainKey::account, QByteArray("\xff\xfe\x80", 3));
         QVERIFY(!KeyWait::exists());

@@ -118,6 +118,25 @@ private slots:
             path.addEllipse(QRectF(15.3, 10.7, 30, 25));
             p.fillPath(path, QColor(0, 100, 200));
         };
+        // Rows whose edges end mid-pixel across wide runs, over a ground.
+        const Draw sourceEdges = [](QPainter& p) {
+            p.fillRect(QRectF(0, 0, 60, 50), QColor(40, 160, 90, 200));
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(QRectF(3.5, 7.3, 51, 20.45), QColor(230, 120, 20, 160));
+        };
+        // Edges crossing many pixels in one row, and three shapes over one
+        // another by the odd-even rule.
+        const Draw shallow = [](QPainter& p) {
+            p.fillRect(QRectF(0, 0, 60, 50), QColor(250, 240, 220));
+            QPainterPath path;
+            for (int i = 0; i < 3; ++i) {
+                const QPointF q[] = {
+                    {1.3, 8.2 + 9 * i}, {58.6, 11.9 + 9 * i}, {57.2, 30.4 + 6 * i}, {2.1, 25.7 + 7 * i}};
+                path.addPolygon(QPolygonF(QList<QPointF>(q, q + 4)));
+                path.closeSubpath();
+            }
+            p.fillPath(path, QColor(20, 60, 160, 150));
+        };
         const Draw lines = [](QPainter& p) {
             p.setPen(QPen(QColor(30, 30, 30), 2.5, Qt::SolidLine, Qt::FlatCap));
             // Qt's own rasterizer for thick lines is approximate at other angles.
@@ -168,6 +187,9 @@ private slots:
             QTest::newRow(qPrintable("radial gradient" + at)) << radial << scale << 4;
             QTest::newRow(qPrintable("painter opacity" + at)) << faded << scale << 2;
             QTest::newRow(qPrintable("source mode" + at)) << source << scale << 4;
+            QTest::newRow(qPrintable("source mode, soft edges over a ground" + at))
+                << sourceEdges << scale << 2;
+            QTest::newRow(qPrintable("shallow edges, three shapes odd-even" + at)) << shallow << scale << 4;
             QTest::newRow(qPrintable("lines" + at)) << lines << scale << 4;
             QTest::newRow(qPrintable("round polyline" + at)) << polyline << scale << 4;
             QTest::newRow(qPrintable("pattern brush, drawn by Qt" + at)) << pattern << scale << 0;

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "platform/MicAccess.h"
 #include "platform/VoicePlayer.h"
 #include "platform/VoiceRecorder.h"
 
@@ -35,16 +36,22 @@ private slots:
 
     void failedStartLeavesNoFile_data() {
         QTest::addColumn<QString>("relative");
-        QTest::newRow("no sound server") << "notatka-1.m4a";
-        QTest::newRow("no folder") << "missing/notatka-1.m4a";
+        // What the run then knows of the microphone.
+        QTest::addColumn<int>("access");
+        QTest::newRow("no sound server") << "notatka-1.m4a" << int(MicAccess::denied);
+        // The microphone was never tried.
+        QTest::newRow("no folder") << "missing/notatka-1.m4a" << int(MicAccess::notDetermined);
     }
 
     void failedStartLeavesNoFile() {
         QFETCH(QString, relative);
+        QFETCH(int, access);
+        MicAccess::reset();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         auto recorder = VoiceRecorder::create();
         QCOMPARE(startOf(*recorder, dir.filePath(relative)), std::optional<bool>(false));
+        QCOMPARE(int(MicAccess::status()), access);
         QCOMPARE(recorder->currentTime(), 0.0);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::System),
                  QStringList{});

@@ -70,6 +70,7 @@ private slots:
     void startsTheApplication_data();
     void startsTheApplication();
     void startResetsTheTestKeys();
+    void theDragTestGoesBeforeTheProbes();
 };
 
 void TestOrvoBinary::initTestCase() {
@@ -340,6 +341,7 @@ void TestOrvoBinary::startsTheApplication_data() {
     QTest::newRow("no arguments") << QStringList{};
     QTest::newRow("render switch without a path") << QStringList{"--render-icon"};
     QTest::newRow("unknown switches") << QStringList{"--help", "x.png"};
+    QTest::newRow("expand switch without a folder") << QStringList{"--expand-selftest"};
 }
 
 void TestOrvoBinary::startsTheApplication() {
@@ -384,6 +386,14 @@ void TestOrvoBinary::startResetsTheTestKeys() {
     const Run scripted = startOrvo({"--gui-selftest", folder.path()}, folder.path());
     QVERIFY2(scripted.status == 0, QByteArray::number(scripted.status) + scripted.out + scripted.err);
     QVERIFY(!Defaults(defaultsFile()).contains(QStringLiteral("ghostMode")));
+}
+
+void TestOrvoBinary::theDragTestGoesBeforeTheProbes() {
+    QTemporaryDir folder;
+    const Run run = startOrvo({"--mic-probe-solo", "--mic-probe", "--drag-selftest"}, folder.path());
+    QVERIFY2(run.out.contains("monitor/hosting log:\n"), run.out + run.err);
+    QVERIFY2(run.out.contains("panel dx="), run.out);
+    QVERIFY(!run.out.contains("mic "));
 }
 
 QTEST_GUILESS_MAIN(TestOrvoBinary)

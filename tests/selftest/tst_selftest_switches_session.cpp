@@ -1,5 +1,6 @@
 #include "../engine/StandInEngine.h"
 #include "TestSupport.h"
+#include "platform/Defaults.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -83,6 +84,15 @@ QStringList pngsIn(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
 }
 
+// Keeps a run's pictures in ORVO_RENDER_DIR, when set, for a look.
+void copyShots(const QString& folder, const QString& prefix) {
+    if (qEnvironmentVariableIsEmpty("ORVO_RENDER_DIR"))
+        return;
+    for (const QString& name : pngsIn(folder))
+        QFile::copy(QDir(folder).filePath(name), qEnvironmentVariable("ORVO_RENDER_DIR") + QLatin1Char('/') +
+                                                     prefix + QLatin1Char('-') + name);
+}
+
 const QString kQuestion2 = QStringLiteral("Podaj cytat z książki Deva z numerem strony");
 
 } // namespace
@@ -156,22 +166,67 @@ private slots:
         const Run run = home.run({"--expand-selftest", shots});
         QVERIFY2(run.status == 0, run.out + run.err);
         const QStringList lines = run.lines();
-        QVERIFY(!lines.isEmpty());
-        for (const QString& line : lines)
+        QStringList names;
+        for (const QString& line : lines) {
             QVERIFY2(line.startsWith(QStringLiteral("OK   ")), qPrintable(line));
-        QCOMPARE(lines.value(0).section(QStringLiteral(" — "), 0, 0),
-                 QStringLiteral("OK   powiększenie: ekran"));
+            names << line.section(QStringLiteral(" — "), 0, 0).mid(5);
+        }
+        QCOMPARE(names, (QStringList{"powiększenie: ekran", "powiększenie: fala", "przywrócenie",
+                                     "pisanie na cały ekran", "po pisaniu: poprzedni rozmiar",
+                                     "pisanie na kartce na cały ekran", "czytanie na cały ekran",
+                                     "start własnego zadania: tylko mały zegar w prawym górnym rogu",
+                                     "własne zadanie Wstecz: ustawienia, zwykły rozmiar"}));
+        QCOMPARE(pngsIn(shots), (QStringList{"solo-corner.png", "whatsup-full.png", "writing-full.png"}));
         for (const QString& name : pngsIn(shots))
             QVERIFY2(QImageReader(QDir(shots).filePath(name)).size().isValid(), qPrintable(name));
-        QVERIFY(pngsIn(shots).contains(QStringLiteral("whatsup-full.png")));
-        QVERIFY(pngsIn(shots).contains(QStringLiteral("writing-full.png")));
-        QCOMPARE(lines.filter(QStringLiteral("OK   czytanie na cały ekran — ")).size(), 1);
+        // The corner clock alone, at its own size (the session draws at scale 1).
+        QCOMPARE(QImageReader(QDir(shots).filePath(QStringLiteral("solo-corner.png"))).size(),
+                 QSize(336, 134));
         QCOMPARE(books(), booksBefore);
         QDirIterator files(home.path(), QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString file = files.next();
             QVERIFY2(!file.contains(QStringLiteral("Test pełnego ekranu")), qPrintable(file));
         }
+        copyShots(shots, QStringLiteral("expand"));
+    }
+
+    void microphoneProbes_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("music");
+        QTest::addColumn<QStringList>("lines");
+        // The meditation's sound as the probe stored it; none for the solo task.
+        QTest::addColumn<QVariant>("sound");
+        const QStringList meditation{"mic przed: 0", "mic po starcie medytacji: 0"};
+        QTest::newRow("meditation in silence")
+            << QStringList{"--mic-probe"} << false << meditation << QVariant(QString());
+        QTest::newRow("meditation with music") << QStringList{"--mic-probe"} << true << meditation
+                                               << QVariant(QStringLiteral("binatural-miks-binauralny.m4a"));
+        QTest::newRow("both switches: the meditation alone")
+            << QStringList{"--mic-probe-solo", "--mic-probe"} << false << meditation << QVariant(QString());
+        QTest::newRow("solo task") << QStringList{"--mic-probe-solo"} << false
+                                   << QStringList{"mic start: 0", "mic po ustawieniach: 0",
+                                                  "mic po starcie zadania: 0"}
+                                   << QVariant();
+    }
+    void microphoneProbes() {
+        QFETCH(QStringList, args);
+        QFETCH(bool, music);
+        QFETCH(QStringList, lines);
+        QFETCH(QVariant, sound);
+        Home home;
+        QProcessEnvironment env;
+        // Only its presence counts.
+        if (music)
+            env.insert(QStringLiteral("PROBE_MUSIC"), QString());
+        const Run run = home.run(args, env);
+        QVERIFY2(run.status == 0, run.out + run.err);
+        QCOMPARE(run.lines(), lines);
+        const Defaults defaults(home.path(QStringLiteral("config/Orvolane/orvo.defaults")));
+        QCOMPARE(defaults.text(QStringLiteral("medSound")),
+                 sound.isValid() ? std::optional<QString>(sound.toString()) : std::nullopt);
+        // Left running, not finished: no win is written.
+        QVERIFY(!QFileInfo::exists(home.dataFile(QStringLiteral("done-tasks.json"))));
     }
 
     void guiRuns_data() {
@@ -234,11 +289,7 @@ private slots:
             QVERIFY2(!QImageReader(QDir(shots).filePath(name)).size().isEmpty(), qPrintable(name));
         if (variant == QLatin1String("full"))
             QCOMPARE(pictures.size(), 11);
-        if (!qEnvironmentVariableIsEmpty("ORVO_RENDER_DIR"))
-            for (const QString& name : pictures)
-                QFile::copy(QDir(shots).filePath(name), qEnvironmentVariable("ORVO_RENDER_DIR") +
-                                                            QStringLiteral("/gui-") + variant +
-                                                            QLatin1Char('-') + name);
+        copyShots(shots, QStringLiteral("gui-") + variant);
     }
 
     void guiReportThatCannotBeWritten() {
