@@ -255,12 +255,27 @@ void FloatingPanel::followPainting() {
         setInputCells(m_cells.rects());
 }
 
+namespace {
+
+// Asked on every frame: a walk through the visible widgets, without a list.
+bool hasOpaqueWidgetWithin(const QObject* parent) {
+    for (const QObject* child : parent->children()) {
+        if (!child->isWidgetType())
+            continue;
+        const auto* w = static_cast<const QWidget*>(child);
+        if (!w->isVisible())
+            continue; // nor is anything inside it
+        if (w->autoFillBackground() || w->testAttribute(Qt::WA_OpaquePaintEvent) ||
+            w->testAttribute(Qt::WA_PaintOnScreen) || hasOpaqueWidgetWithin(w))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool FloatingPanel::hasOpaqueContent() const {
-    const auto children = findChildren<QWidget*>();
-    return std::any_of(children.begin(), children.end(), [](const QWidget* w) {
-        return w->isVisible() && (w->autoFillBackground() || w->testAttribute(Qt::WA_OpaquePaintEvent) ||
-                                  w->testAttribute(Qt::WA_PaintOnScreen));
-    });
+    return hasOpaqueWidgetWithin(this);
 }
 
 void FloatingPanel::setInputCells(std::optional<std::vector<QRect>> cells) {
