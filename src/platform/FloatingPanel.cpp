@@ -107,6 +107,13 @@ void FloatingPanel::setBackground(const QColor& color) {
     update();
 }
 
+void FloatingPanel::setOpaqueArea(const QRect& area) {
+    if (area == m_opaqueArea)
+        return;
+    update(m_opaqueArea);
+    m_opaqueArea = area;
+}
+
 void FloatingPanel::setPassesClicks(bool on) {
     if (on == m_passesClicks)
         return;
@@ -306,7 +313,7 @@ void FloatingPanel::paintEvent(QPaintEvent* event) {
     QBackingStore* store = backingStore();
     if (store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice())
         p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& r : event->region())
+    for (const QRect& r : event->region() - m_opaqueArea)
         p.fillRect(r, m_background);
 }
 
