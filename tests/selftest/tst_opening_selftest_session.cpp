@@ -143,6 +143,17 @@ QProcessEnvironment engineFor(const StandInEngine& engine) {
 class TestOpeningSelfTestSession : public QObject {
     Q_OBJECT
 
+    // The run kept to the test's stores and the test's keyring item.
+    static void checkStoresAndKeyring(const SessionHome& home, const QByteArray& efforts,
+                                      const QByteArray& wins) {
+        QCOMPARE(bytesOf(home.dataFile(QStringLiteral("efforts.json"))), efforts);
+        QCOMPARE(bytesOf(home.dataFile(QStringLiteral("done-tasks.json"))), wins);
+        QCOMPARE(KeyWait::load(), std::optional<QString>(QStringLiteral("sk-ant-uzytkownika")));
+        KeychainKey::setService(kTestService);
+        QVERIFY(!KeyWait::exists());
+        KeychainKey::setService(KeychainKey::defaultService);
+    }
+
 private slots:
     void initTestCase() {
         if (qEnvironmentVariableIsEmpty("ORVO_SESSION"))
@@ -153,7 +164,14 @@ private slots:
         KeyWait::remove();
     }
 
-    void openingRunsToTheEnd() {
+    void openingRuns_data() {
+        QTest::addColumn<bool>("opening");
+        QTest::newRow("full") << true;
+        // No opening at the launch: its three steps fail, the rest still runs.
+        QTest::newRow("without the opening") << false;
+    }
+    void openingRuns() {
+        QFETCH(bool, opening);
         SessionHome home;
         // The user's own stores, which the test's stores must leave as they were.
         QVERIFY(QDir().mkpath(home.dataFile(QString())));
@@ -170,21 +188,34 @@ private slots:
         KeychainKey::setService(KeychainKey::defaultService);
 
         StandInEngine engine;
+        QProcessEnvironment env = engineFor(engine);
+        if (!opening)
+            env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
         const QString shots = home.path(QStringLiteral("opening"));
         QElapsedTimer timer;
         timer.start();
-        const SessionHome::Run run = home.run({"--opening-selftest", shots}, engineFor(engine), 240000);
+        const SessionHome::Run run = home.run({"--opening-selftest", shots}, env, 240000);
         qInfo("opening self-test: %.1f s", timer.elapsed() / 1000.0);
         const QJsonObject report = reportIn(shots);
-        QVERIFY2(run.status == 0, QJsonDocument(report).toJson() + run.err);
+        QVERIFY2(run.status == (opening ? 0 : 1), QJsonDocument(report).toJson() + run.err);
         if (!qEnvironmentVariableIsEmpty("ORVO_RENDER_DIR"))
             QFile::copy(QDir(shots).filePath(QStringLiteral("raport.json")),
-                        qEnvironmentVariable("ORVO_RENDER_DIR") + QStringLiteral("/opening-raport.json"));
-        QCOMPARE(report.value(QStringLiteral("ok")).toBool(false), true);
+                        qEnvironmentVariable("ORVO_RENDER_DIR") + QStringLiteral("/opening-raport-") +
+                            QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-') +
+                            QStringLiteral(".json"));
+        QCOMPARE(report.value(QStringLiteral("ok")).toBool(opening), opening);
         QStringList names;
-        for (const QJsonValue& step : report.value(QStringLiteral("steps")).toArray())
+        QList<bool> held;
+        for (const QJsonValue& step : report.value(QStringLiteral("steps")).toArray()) {
             names << step.toObject().value(QStringLiteral("step")).toString();
+            held << step.toObject().value(QStringLiteral("ok")).toBool();
+        }
         QCOMPARE(names, kSteps);
+        if (!opening) {
+            QCOMPARE(held.mid(0, 3), (QList<bool>{false, false, false}));
+            checkStoresAndKeyring(home, efforts, wins);
+            return;
+        }
 
         const QStringList pictures = QDir(shots).entryList({QStringLiteral("*.png")}, QDir::Files);
         QCOMPARE(pictures.size(), kShots.size());
@@ -203,14 +234,9 @@ private slots:
                                 QStringLiteral(".png"));
         }
 
-        // The run kept to the test's stores and the test's keyring item.
-        QCOMPARE(bytesOf(home.dataFile(QStringLiteral("efforts.json"))), efforts);
-        QCOMPARE(bytesOf(home.dataFile(QStringLiteral("done-tasks.json"))), wins);
         QVERIFY(QFileInfo::exists(home.dataFile(QStringLiteral("efforts-selftest.json"))));
         QVERIFY(QFileInfo::exists(home.dataFile(QStringLiteral("done-tasks-selftest.json"))));
-        QCOMPARE(KeyWait::load(), std::optional<QString>(QStringLiteral("sk-ant-uzytkownika")));
-        KeychainKey::setService(kTestService);
-        QVERIFY(!KeyWait::exists());
+        checkStoresAndKeyring(home, efforts, wins);
     }
 
     void staysAfterTheReportWhenAsked() {
