@@ -12,14 +12,8 @@
 
 #include <QApplication>
 #include <QThread>
-#include <cstdio>
 
 namespace {
-
-int notAvailable(const char* what) {
-    std::fprintf(stderr, "orvo: %s is not available yet\n", what);
-    return 1;
-}
 
 int startApplication(const CommandLine& line, int argc, char** argv) {
     bool test = false;
@@ -71,10 +65,9 @@ int runMode(const CommandLine& line, CommandLine::Choice choice) {
     case CommandMode::EngineSelfTest:
         return engineSelfTest();
     case CommandMode::Start:
-        return 1;
-    default:
-        return notAvailable(CommandLine::switchName(choice.mode));
+        break;
     }
+    return 1;
 }
 
 int runProgram(int argc, char** argv) {

@@ -4,10 +4,11 @@
 #include "focus/FocusTimerModel.h"
 #include "guidance/DevaBubbleController.h"
 #include "guidance/WhatsUpOptions.h"
+#include "kit/DevaVocabulary.h"
+#include "kit/DoneLog.h"
 #include "reading/ReadingRecords.h"
 #include "shell/LaunchTests.h"
 #include "shell/MenuModel.h"
-#include "shell/StandIns.h"
 #include "shell/WaveGeometry.h"
 #include "solo/SoloHistory.h"
 #include "writing/WritingSession.h"
@@ -310,8 +311,7 @@ private:
     void activate(FloatingPanel* panel);
     bool isOurDevaPanel(const QWindow* window) const;
     FloatingPanel* panelOf(const QWindow* window) const;
-    bool notBuiltYet(const QString& what);
-    // Hands the launch over to a test; a test missing here is not built yet.
+    // Hands the launch over to a test.
     void runTest(const QString& name, const std::function<void(AppDelegate&)>& test);
     // Whether a damaged wins file was set aside beside the wins file.
     bool winsWereSetAside() const;
