@@ -2,7 +2,9 @@
 
 #include "platform/FramePulse.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -36,8 +38,10 @@ public:
     QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
     double uptime() const override { return m_elapsed.nsecsElapsed() / 1e9; }
     std::unique_ptr<Timer> schedule(double seconds, bool repeating, std::function<void()> fn) override {
-        // Animation frames share one pulse.
-        if (const int pulses = repeating ? FramePulse::pulsesFor(seconds) : 0)
+        // Animation frames share one pulse, which lives on the main thread.
+        const QCoreApplication* app = QCoreApplication::instance();
+        const bool main = app && QThread::currentThread() == app->thread();
+        if (const int pulses = repeating && main ? FramePulse::pulsesFor(seconds) : 0)
             return FramePulse::join(pulses, std::move(fn));
         return std::make_unique<SystemTimer>(seconds, repeating, std::move(fn));
     }
