@@ -281,5 +281,5 @@ void FocusResultStep::refreshInsight() {
 
 void FocusResultStep::refreshChoice() {
     m_saveOrBurn->setChoice(m_model->choice());
-    FocusWidgets::setActive(m_pills, m_model->choice() != ResultChoice::open);
+    WaveStyle::setEnabledLook(m_pills, m_model->choice() != ResultChoice::open);
 }

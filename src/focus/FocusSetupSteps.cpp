@@ -336,5 +336,5 @@ void FocusSetupStep::refresh() {
     const QString typed = EffortStore::key(m_model->task());
     for (SegmentRow* row : std::as_const(m_rows))
         row->setSelected(EffortStore::key(row->segment().name) == typed);
-    FocusWidgets::setActive(m_start, m_model->canStart());
+    WaveStyle::setEnabledLook(m_start, m_model->canStart());
 }

@@ -29,20 +29,6 @@ QLabel* heading(const QString& value, double opacity, QWidget* parent) {
                 Color::withOpacity(Color::devaCream(), opacity), false, parent);
 }
 
-void setActive(QWidget* widget, bool active) {
-    widget->setEnabled(active);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    if (active) {
-        widget->setGraphicsEffect(nullptr);
-        return;
-    }
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(0.5);
-}
-
 double opacityOf(const QWidget* widget) {
     const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(widget->graphicsEffect());
     return effect ? effect->opacity() : 1.0;

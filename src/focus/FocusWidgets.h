@@ -20,8 +20,6 @@ QLabel* text(const QString& text, const QFont& font, const QColor& color, bool w
 // The spaced small heading ("TWOJE ZADANIA", "OSTATNIE PRÓBY").
 QLabel* heading(const QString& text, double opacity, QWidget* parent = nullptr);
 
-// Enabled at full opacity, or disabled at half.
-void setActive(QWidget* widget, bool active);
 double opacityOf(const QWidget* widget);
 
 // The result's capsule buttons: filled cream, or outlined in cream.

@@ -2,11 +2,15 @@
 
 #include <QObject>
 #include <QTimer>
+#include <memory>
+
+#include "platform/Clock.h"
 
 class QWidget;
 
 // Repaints an animated widget at most once per interval while it is shown and
-// not paused; hiding the widget stops the timer.
+// not paused; hiding the widget stops the timer. Intervals of one or two
+// frames share the program's frame pulse.
 class FrameTicker : public QObject {
     Q_OBJECT
 public:
@@ -14,8 +18,8 @@ public:
 
     void setPaused(bool paused);
     bool isPaused() const { return m_paused; }
-    bool isRunning() const { return m_timer.isActive(); }
-    int intervalMs() const { return m_timer.interval(); }
+    bool isRunning() const;
+    int intervalMs() const { return m_intervalMs; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -24,6 +28,9 @@ private:
     void update();
 
     QWidget* m_widget;
-    QTimer m_timer;
+    int m_pulses;
+    int m_intervalMs;
+    QTimer m_timer;                         // other intervals
+    std::unique_ptr<Clock::Timer> m_frames; // on the frame pulse
     bool m_paused = false;
 };

@@ -24,6 +24,11 @@ struct Color {
     static const QColor& oceanInk();
     static const QColor& oceanAccent();
     static const QColor& winGold();
+    // The accents of the activities' screens: a good sign or a goal reached,
+    // a hint or a warning, a result without a record.
+    static const QColor& success();
+    static const QColor& warning();
+    static const QColor& noRecord();
 
     // A colour at another opacity (the platform's white, black and clear too).
     static QColor withOpacity(const QColor& c, double opacity);

@@ -82,3 +82,36 @@ private:
     QWidget* m_content = nullptr;
     QScrollArea* m_scroll = nullptr;
 };
+
+class GuardedNav;
+class PillButton;
+class QLayout;
+class QLineEdit;
+
+// Fills owner with content held to the wave's column, in a quiet scroll view
+// when asked. The content is built anew whenever the scroll view comes or goes.
+OptionalScroll* fillWithWaveColumn(QWidget* owner, bool scrolls, std::function<QWidget*()> content);
+
+// Empties a layout, inner layouts too; its widgets go once the events in hand
+// are done, as the click that asked for this may still be running in one.
+void clearLater(QLayout* layout);
+
+// The pieces every result screen shows alike.
+namespace ResultParts {
+
+// The top row: the screen's symbol and small spaced title, the expand button
+// on the right, between back and close.
+GuardedNav* nav(const QString& symbol, const QString& title, qreal tracking, std::function<void()> back,
+                std::function<void()> close);
+// One fact under the time: symbol, value and label, centred on a faint tile.
+QWidget* factTile(const QString& symbol, QWidget* value, const QString& label);
+// A one-line note field on nearly white.
+QLineEdit* noteField(const QString& placeholder, qreal points = 13.5, int radius = 9, int padding = 9);
+// A bottom-row pill: cream with dark ink when filled, else a cream outline.
+PillButton* pill(const QString& text, bool filled, std::function<void()> action);
+// The bottom row: again on the left, finish on the right.
+QWidget* buttonRow(QWidget* again, QWidget* finish);
+// Stands under the bottom row while nothing is decided yet.
+QLabel* decideFirst();
+
+} // namespace ResultParts

@@ -107,6 +107,14 @@ void ExpandButton::refresh(bool expanded) {
     setToolTip(expanded ? QStringLiteral("Przywróć rozmiar") : QStringLiteral("Powiększ na cały ekran"));
 }
 
+PillButton* waveCloseButton(std::function<void()> action) {
+    auto* b = new PillButton(QString(), PillButton::circleLook(QStringLiteral("xmark"), 12));
+    b->setObjectName(QStringLiteral("close"));
+    b->setToolTip(QStringLiteral("Zamknij"));
+    b->setAction(std::move(action));
+    return b;
+}
+
 WaveHeader waveHeader(std::function<void()> back, const QString& symbol, const QString& title,
                       std::function<void()> close, const QList<QWidget*>& beforeExpand) {
     WaveHeader h;

@@ -61,6 +61,9 @@ struct WaveHeader {
 WaveHeader waveHeader(std::function<void()> back, const QString& symbol, const QString& title,
                       std::function<void()> close, const QList<QWidget*>& beforeExpand = {});
 
+// The round close button of the wave screens' top bars.
+PillButton* waveCloseButton(std::function<void()> action);
+
 // The round enlarge button of the wave screens' top bars.
 class ExpandButton : public PillButton {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "platform/Symbols.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -110,6 +111,29 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     l->setFont(font);
     setTextColor(l, color);
     return l;
+}
+
+QLabel* glyph(const QString& symbol, qreal points, const QColor& color, QWidget* parent) {
+    return label(Symbols::glyph(symbol), Symbols::font(points * 1.2), color, parent);
+}
+
+void setOpacity(QWidget* widget, qreal opacity) {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    if (opacity >= 1) {
+        if (effect)
+            widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
+
+void setEnabledLook(QWidget* widget, bool enabled, qreal disabledOpacity) {
+    widget->setEnabled(enabled);
+    setOpacity(widget, enabled ? 1 : disabledOpacity);
 }
 
 QLabel* wrappingLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {

@@ -42,6 +42,13 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 // asks its height for.
 QLabel* wrappingLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 void setTextColor(QWidget* widget, const QColor& color);
+// A lone symbol glyph; the icon font draws a little smaller than text of the same size.
+QLabel* glyph(const QString& symbol, qreal points, const QColor& color, QWidget* parent = nullptr);
+
+// Draws a widget (and its children) at an opacity; 1 takes the effect away.
+void setOpacity(QWidget* widget, qreal opacity);
+// Enabled at full opacity, or disabled and drawn at the given one.
+void setEnabledLook(QWidget* widget, bool enabled, qreal disabledOpacity = 0.5);
 
 // A thin, quiet scroll bar that floats over the wave instead of the system's grey one.
 void quietScrollBar(QScrollBar* bar);

@@ -38,7 +38,7 @@ public:
         row->setContentsMargins(14, 10, 14, 10);
         row->setSpacing(10);
         const QColor ink = Color::oceanInk();
-        row->addWidget(glyph(QStringLiteral("pencil.line"), 16, ink), 0, Qt::AlignVCenter);
+        row->addWidget(WaveStyle::glyph(QStringLiteral("pencil.line"), 16, ink), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         texts->addWidget(
@@ -47,7 +47,7 @@ public:
             QStringLiteral("Pisanie bez zegara, na całym ekranie — potem w „Twoich tekstach”"), textFont(11),
             Color::withOpacity(ink, 0.8))));
         row->addLayout(texts, 1);
-        row->addWidget(glyph(QStringLiteral("chevron.right"), 14, ink), 0, Qt::AlignVCenter);
+        row->addWidget(WaveStyle::glyph(QStringLiteral("chevron.right"), 14, ink), 0, Qt::AlignVCenter);
         for (QWidget* child : findChildren<QWidget*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -63,23 +63,6 @@ protected:
         p.fillPath(WaveStyle::continuousRect(QRectF(rect()), 13), Color::winGold());
     }
 };
-
-// One fact of the meditation: symbol, value and label, centred.
-QWidget* factTile(const QString& symbol, const QString& label, ShrinkingLabel*& value) {
-    auto* box = new Tint(12, 0.12);
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(6, 9, 6, 9);
-    col->setSpacing(3);
-    col->addWidget(glyph(symbol, 12, Color::winGold()), 0, Qt::AlignHCenter);
-    value = new ShrinkingLabel(QString(), textFont(14, QFont::Bold, Design::rounded), Qt::white, 0.6);
-    col->addWidget(value);
-    auto* caption =
-        WaveStyle::label(label, textFont(10, QFont::DemiBold), Color::withOpacity(Color::devaCream(), 0.8));
-    caption->setAlignment(Qt::AlignHCenter);
-    col->addWidget(caption);
-    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return box;
-}
 
 } // namespace
 
@@ -102,16 +85,8 @@ MeditationResultView::MeditationResultView(MeditationModel* model, MeditationLog
     column->setContentsMargins(26, 26, 26, 26);
     column->setSpacing(12);
 
-    auto* middle = new QWidget;
-    auto* middleRow = new QHBoxLayout(middle);
-    middleRow->setContentsMargins(0, 0, 0, 0);
-    middleRow->addWidget(new SymbolLabel(QStringLiteral("leaf.fill"), QStringLiteral("MEDYTACJA ZAKOŃCZONA"),
-                                         textFont(11, QFont::Bold, Design::sans, 1),
-                                         Color::withOpacity(Color::devaCream(), 0.85)),
-                         0, Qt::AlignVCenter);
-    middleRow->addStretch(1);
-    middleRow->addWidget(new ExpandButton, 0, Qt::AlignVCenter);
-    m_nav = new GuardedNav(
+    m_nav = ResultParts::nav(
+        QStringLiteral("leaf.fill"), QStringLiteral("MEDYTACJA ZAKOŃCZONA"), 1,
         [this] {
             // Undecided, nothing is kept: not even the voice note just recorded.
             if (m_choice == ResultChoice::open)
@@ -123,8 +98,7 @@ MeditationResultView::MeditationResultView(MeditationModel* model, MeditationLog
             commit();
             if (m_closeAction)
                 m_closeAction();
-        },
-        middle);
+        });
     column->addWidget(m_nav);
 
     m_time = WaveStyle::label(QString(), textFont(50, QFont::Bold, Design::monoDigits), Qt::white);
@@ -137,13 +111,14 @@ MeditationResultView::MeditationResultView(MeditationModel* model, MeditationLog
     const QStringList labels{QStringLiteral("Plan"), QStringLiteral("Dźwięk"), QStringLiteral("Oddech"),
                              QStringLiteral("Seria")};
     for (int i = 0; i < 4; ++i) {
-        ShrinkingLabel* value = nullptr;
-        facts->addWidget(factTile(symbols.at(i), labels.at(i), value), 1);
+        auto* value =
+            new ShrinkingLabel(QString(), textFont(14, QFont::Bold, Design::rounded), Qt::white, 0.6);
+        facts->addWidget(ResultParts::factTile(symbols.at(i), value, labels.at(i)), 1);
         m_tileValues << value;
     }
     column->addLayout(facts);
 
-    m_moodBlock = new Tint(13, 0.12);
+    m_moodBlock = new TintPanel(13, 0.12);
     auto* moods = new QVBoxLayout(m_moodBlock);
     moods->setContentsMargins(13, 13, 13, 13);
     moods->setSpacing(8);
@@ -159,11 +134,7 @@ MeditationResultView::MeditationResultView(MeditationModel* model, MeditationLog
     }
     chips->addStretch(1);
     moods->addLayout(chips);
-    m_note = new QLineEdit;
-    m_note->setPlaceholderText(QStringLiteral("Notatka (opcjonalnie): co zauważyłeś?"));
-    m_note->setFont(textFont(13.5));
-    m_note->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(255, 255, 255, 0.95); color: #173F66;"
-                                         " border: none; border-radius: 9px; padding: 9px; }"));
+    m_note = ResultParts::noteField(QStringLiteral("Notatka (opcjonalnie): co zauważyłeś?"));
     moods->addWidget(m_note);
     m_voiceBox = new QVBoxLayout;
     m_voiceBox->setContentsMargins(0, 0, 0, 0);
@@ -187,35 +158,23 @@ MeditationResultView::MeditationResultView(MeditationModel* model, MeditationLog
         column->addWidget(m_reflect);
     }
 
-    m_buttons = new QWidget;
-    auto* buttons = new QHBoxLayout(m_buttons);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(10);
-    m_again = pill(QStringLiteral("Jeszcze raz"), false, [this] {
+    m_again = ResultParts::pill(QStringLiteral("Jeszcze raz"), false, [this] {
         if (m_againAction)
             m_againAction();
     });
-    m_finish = pill(QStringLiteral("Gotowe"), true, [this] {
+    m_finish = ResultParts::pill(QStringLiteral("Gotowe"), true, [this] {
         if (m_finishAction)
             m_finishAction();
     });
-    buttons->addWidget(m_again);
-    buttons->addStretch(1);
-    buttons->addWidget(m_finish);
+    m_buttons = ResultParts::buttonRow(m_again, m_finish);
     column->addWidget(m_buttons);
 
-    m_decideFirst = WaveStyle::label(QStringLiteral("Najpierw zdecyduj: zapisać czy spalić."), textFont(11),
-                                     Color::withOpacity(Color::devaCream(), 0.75));
+    m_decideFirst = ResultParts::decideFirst();
     m_decideFirst->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_decideFirst);
     column->addStretch(1);
 
-    auto* scroll = new OptionalScroll(scrolls, [content] { return waveColumn(content); });
-    if (scroll->scrollArea())
-        WaveStyle::quietScrollBar(scroll->scrollArea()->verticalScrollBar());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(scroll);
+    fillWithWaveColumn(this, scrolls, [content] { return content; });
 
     connect(m_model, &MeditationModel::changed, this, &MeditationResultView::refresh);
     connect(m_log, &MeditationLog::sessionsChanged, this, &MeditationResultView::refresh);
@@ -286,6 +245,6 @@ void MeditationResultView::refresh() {
         m_reflect->setToolTip(open
                                   ? QStringLiteral("Medytacja zostanie zapisana, a potem otworzy się pisanie")
                                   : QStringLiteral("Otwórz pisanie przemyśleń"));
-    setDimmed(m_buttons, open);
+    WaveStyle::setEnabledLook(m_buttons, !open);
     m_decideFirst->setVisible(open);
 }

@@ -184,6 +184,6 @@ void MeditationSessionView::refresh() {
     m_pause->setText(paused ? QStringLiteral("Wznów") : QStringLiteral("Pauza"));
     for (PillButton* b : {m_pause, m_finish}) {
         b->setEnabled(!prep);
-        MeditationWidgets::setOpacity(b, prep ? 0.4 : 1);
+        WaveStyle::setOpacity(b, prep ? 0.4 : 1);
     }
 }

@@ -60,21 +60,14 @@ MeditationSetupView::MeditationSetupView(MeditationModel* model, MeditationLog* 
     column->setContentsMargins(26, 26, 26, 26);
     column->setSpacing(10);
 
-    auto* top = new QHBoxLayout;
-    top->setSpacing(8);
-    top->addWidget(new BackButton(m_back), 0, Qt::AlignVCenter);
-    top->addWidget(headerTitle(QStringLiteral("leaf.fill"), QStringLiteral("MEDYTACJA")), 0,
-                   Qt::AlignVCenter);
-    top->addStretch(1);
-    top->addWidget(new ExpandButton, 0, Qt::AlignVCenter);
-    top->addWidget(closeButton([this] { m_close(); }), 0, Qt::AlignVCenter);
-    column->addLayout(top);
+    column->addLayout(
+        setupHeader(m_back, QStringLiteral("leaf.fill"), QStringLiteral("MEDYTACJA"), [this] { m_close(); }));
 
     column->addWidget(WaveStyle::label(QStringLiteral("Usiądź wygodnie"),
                                        textFont(26, QFont::Bold, Design::serif), Qt::white));
     column->addWidget(
         wrapping(WaveStyle::label(QStringLiteral("Zamknij oczy i oddychaj — resztą zajmie się zegar."),
-                                  textFont(12.5, QFont::DemiBold), MeditationWidgets::hintColor())));
+                                  textFont(12.5, QFont::DemiBold), Color::warning())));
 
     column->addWidget(section(new SectionLabel(QStringLiteral("CZAS"))));
     auto* lengths = chipRow();
@@ -155,7 +148,7 @@ MeditationSetupView::MeditationSetupView(MeditationModel* model, MeditationLog* 
 
     column->addSpacing(4);
     column->addStretch(1);
-    m_summary = WaveStyle::label(QString(), textFont(12, QFont::Bold), MeditationWidgets::summaryColor());
+    m_summary = WaveStyle::label(QString(), textFont(12, QFont::Bold), Color::success());
     m_summary->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_summary);
 
@@ -167,12 +160,7 @@ MeditationSetupView::MeditationSetupView(MeditationModel* model, MeditationLog* 
     column->addWidget(m_start, 0, Qt::AlignHCenter);
 
     // A long playlist may not fit the panel: then the column scrolls.
-    auto* scroll = new OptionalScroll(true, [content] { return waveColumn(content); });
-    if (scroll->scrollArea())
-        WaveStyle::quietScrollBar(scroll->scrollArea()->verticalScrollBar());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(scroll);
+    fillWithWaveColumn(this, true, [content] { return content; });
 
     connect(m_model, &MeditationModel::changed, this, &MeditationSetupView::refresh);
     connect(&m_model->music(), &WritingMusic::tracksChanged, this, [this] {

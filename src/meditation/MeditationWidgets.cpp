@@ -4,37 +4,10 @@
 #include "platform/Symbols.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <cmath>
 
 using WaveStyle::textFont;
-
-namespace MeditationWidgets {
-
-QColor summaryColor() {
-    return Color::hex(0xB9F3D0);
-}
-
-QColor hintColor() {
-    return Color::hex(0xFFE3B0);
-}
-
-void setOpacity(QWidget* widget, double opacity) {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    if (opacity >= 1) {
-        if (effect)
-            widget->setGraphicsEffect(nullptr);
-        return;
-    }
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
-}
-
-} // namespace MeditationWidgets
 
 namespace {
 

@@ -5,19 +5,6 @@
 #include <QLabel>
 #include <optional>
 
-// Pieces the meditation screens share.
-namespace MeditationWidgets {
-
-// The setup's "#B9F3D0" summary and the reflection hint's "#FFE3B0".
-QColor summaryColor();
-QColor hintColor();
-
-// Draws a widget and its children at an opacity (0.4 for the buttons of the
-// preparation); 1 removes the effect.
-void setOpacity(QWidget* widget, double opacity);
-
-} // namespace MeditationWidgets
-
 // One row of the setup's sound list: symbol, title, a one-line subtitle, an
 // optional gold badge and a round mark; the whole rounded shape takes the click.
 class SoundRow : public PlainButton {

@@ -76,7 +76,7 @@ ReflectionView::ReflectionView(Binding<QString> text, Actions actions, Clock* cl
                                        textFont(24, QFont::Bold, Design::serif), Qt::white));
     column->addWidget(wrapping(WaveStyle::label(
         QStringLiteral("Bez zegara i bez celu. Zapisz myśli, obrazy, uczucia — tak, jak przychodzą."),
-        textFont(12.5, QFont::DemiBold), MeditationWidgets::hintColor())));
+        textFont(12.5, QFont::DemiBold), Color::warning())));
 
     auto* paper = new Paper;
     paper->setMaximumWidth(1000);
@@ -190,7 +190,7 @@ void ReflectionView::refresh() {
     look.fillEnd = text ? QColor(0xE5484D) : QColor();
     m_burn->setLook(look);
     m_burn->setText(text ? QStringLiteral("Spal") : QStringLiteral("Pomiń"));
-    setDimmed(m_save, !text);
+    WaveStyle::setEnabledLook(m_save, text);
 
     // The question belongs to text that could burn.
     if (!text)

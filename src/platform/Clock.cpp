@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include "platform/FramePulse.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -34,6 +36,9 @@ public:
     QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
     double uptime() const override { return m_elapsed.nsecsElapsed() / 1e9; }
     std::unique_ptr<Timer> schedule(double seconds, bool repeating, std::function<void()> fn) override {
+        // Animation frames share one pulse.
+        if (const int pulses = repeating ? FramePulse::pulsesFor(seconds) : 0)
+            return FramePulse::join(pulses, std::move(fn));
         return std::make_unique<SystemTimer>(seconds, repeating, std::move(fn));
     }
 

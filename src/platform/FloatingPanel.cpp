@@ -107,6 +107,13 @@ void FloatingPanel::setBackground(const QColor& color) {
     update();
 }
 
+void FloatingPanel::setOpaqueArea(const QRect& area) {
+    if (area == m_opaqueArea)
+        return;
+    update(m_opaqueArea);
+    m_opaqueArea = area;
+}
+
 void FloatingPanel::setPassesClicks(bool on) {
     if (on == m_passesClicks)
         return;
@@ -255,12 +262,27 @@ void FloatingPanel::followPainting() {
         setInputCells(m_cells.rects());
 }
 
+namespace {
+
+// Asked on every frame: a walk through the visible widgets, without a list.
+bool hasOpaqueWidgetWithin(const QObject* parent) {
+    for (const QObject* child : parent->children()) {
+        if (!child->isWidgetType())
+            continue;
+        const auto* w = static_cast<const QWidget*>(child);
+        if (!w->isVisible())
+            continue; // nor is anything inside it
+        if (w->autoFillBackground() || w->testAttribute(Qt::WA_OpaquePaintEvent) ||
+            w->testAttribute(Qt::WA_PaintOnScreen) || hasOpaqueWidgetWithin(w))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool FloatingPanel::hasOpaqueContent() const {
-    const auto children = findChildren<QWidget*>();
-    return std::any_of(children.begin(), children.end(), [](const QWidget* w) {
-        return w->isVisible() && (w->autoFillBackground() || w->testAttribute(Qt::WA_OpaquePaintEvent) ||
-                                  w->testAttribute(Qt::WA_PaintOnScreen));
-    });
+    return hasOpaqueWidgetWithin(this);
 }
 
 void FloatingPanel::setInputCells(std::optional<std::vector<QRect>> cells) {
@@ -291,7 +313,7 @@ void FloatingPanel::paintEvent(QPaintEvent* event) {
     QBackingStore* store = backingStore();
     if (store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice())
         p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& r : event->region())
+    for (const QRect& r : event->region() - m_opaqueArea)
         p.fillRect(r, m_background);
 }
 

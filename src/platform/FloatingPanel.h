@@ -37,6 +37,10 @@ public:
     // Clear by default; a colour at a tiny opacity makes the whole area catch the mouse.
     QColor background() const { return m_background; }
     void setBackground(const QColor& color);
+    // A part of the panel that its content always paints opaque: the
+    // background is not painted under it, where it could never show.
+    QRect opaqueArea() const { return m_opaqueArea; }
+    void setOpaqueArea(const QRect& area);
 
     // Lets every click through to what lies beneath, painted or not: for
     // pictures over the desktop that must never catch the mouse.
@@ -86,6 +90,7 @@ private:
     Activation m_activation;
     int m_level = WindowLevel::floating;
     QColor m_background;
+    QRect m_opaqueArea;
     bool m_passesClicks = false;
     QPointer<QWidget> m_content;
     quint64 m_orderedAt = 0;

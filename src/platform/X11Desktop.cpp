@@ -17,8 +17,15 @@
 namespace {
 
 Display* display() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
+    // Asked once for each application object: panels ask on every frame.
+    static const QGuiApplication* asked = nullptr;
+    static Display* known = nullptr;
+    if (qGuiApp != asked) {
+        asked = qGuiApp;
+        auto* x11 = asked ? asked->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        known = x11 ? x11->display() : nullptr;
+    }
+    return known;
 }
 
 // Atoms live as long as the server; each is asked for once.

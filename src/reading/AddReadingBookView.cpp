@@ -18,39 +18,13 @@ using WaveStyle::textFont;
 
 namespace {
 
-// A single-line text field on a cream rounded field.
-class CreamField : public QLineEdit {
-public:
-    explicit CreamField(const QString& hint) {
-        setFrame(false);
-        setPlaceholderText(hint);
-        setFont(textFont(14));
-        setTextMargins(9, 9, 9, 9);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Base, Qt::transparent);
-        pal.setColor(QPalette::Text, Color::oceanInk());
-        pal.setColor(QPalette::PlaceholderText, Color::withOpacity(Color::oceanInk(), 0.45));
-        setPalette(pal);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.fillPath(WaveStyle::continuousRect(QRectF(rect()), 9), Color::devaCream());
-        }
-        QLineEdit::paintEvent(event);
-    }
-};
-
 QWidget* field(const QString& label, const QString& hint, QLineEdit** edit) {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
     column->addWidget(WaveStyle::label(label, textFont(12, QFont::DemiBold), Color::devaCream()));
-    *edit = new CreamField(hint);
+    *edit = new ReadingUi::RoundedField(hint, 14, Color::devaCream());
     (*edit)->setAccessibleName(label);
     column->addWidget(*edit);
     return box;
@@ -93,7 +67,7 @@ AddReadingBookView::AddReadingBookView(ReadingLog* log, std::function<void()> ca
     m_notice = ReadingUi::wrapped(QString(), textFont(12), Color::devaCream());
     m_notice->setObjectName(QStringLiteral("notice"));
     column->addWidget(m_notice);
-    m_error = ReadingUi::wrapped(QString(), textFont(12, QFont::DemiBold), ReadingColors::warning());
+    m_error = ReadingUi::wrapped(QString(), textFont(12, QFont::DemiBold), Color::warning());
     m_error->setObjectName(QStringLiteral("error"));
     m_error->hide();
     column->addWidget(m_error);
@@ -173,7 +147,7 @@ void AddReadingBookView::refresh() {
     PillButton::Look look = m_save->look();
     look.symbol = book ? QStringLiteral("checkmark") : QStringLiteral("plus");
     m_save->setLook(look);
-    ReadingUi::setEnabledLook(m_save, !ReadingTitle::trimmed(m_title->text()).isEmpty());
+    WaveStyle::setEnabledLook(m_save, !ReadingTitle::trimmed(m_title->text()).isEmpty());
 }
 
 void AddReadingBookView::save() {

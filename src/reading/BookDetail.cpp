@@ -1,6 +1,7 @@
 #include "kit/DeleteButton.h"
 #include "kit/NumberField.h"
 #include "kit/Palette.h"
+#include "kit/SessionWidgets.h"
 #include "kit/SetupControls.h"
 #include "kit/TextTime.h"
 #include "kit/VoiceNote.h"
@@ -167,18 +168,7 @@ BookDetail::BookDetail(BookLibraryView* library, const QString& title, QWidget* 
     m_progress = new BookProgressBar(0, 0);
     column->addWidget(m_progress);
 
-    auto* tiles = new QHBoxLayout;
-    tiles->setSpacing(8);
-    StatTile::Style style;
-    style.symbolPoints = 14;
-    style.valuePoints = 22;
-    style.labelPoints = 10.5;
-    style.padV = 11;
-    for (const char* symbol : {"calendar", "book.pages.fill", "clock.fill", "speedometer"}) {
-        m_tiles.push_back(new StatTile(QString(), QString(), QString::fromLatin1(symbol), style));
-        tiles->addWidget(m_tiles.back(), 1);
-    }
-    column->addLayout(tiles);
+    column->addLayout(largeStatTiles({"calendar", "book.pages.fill", "clock.fill", "speedometer"}, m_tiles));
 
     // Continue, copy, reveal, delete.
     auto* actions = new QHBoxLayout;
@@ -375,14 +365,14 @@ void BookDetail::addThought() {
 }
 
 void BookDetail::refreshAddButton() {
-    ReadingUi::setEnabledLook(m_addThought,
+    WaveStyle::setEnabledLook(m_addThought,
                               !m_thoughtText->toPlainText().trimmed().isEmpty() || m_voice->hasFile());
 }
 
 void BookDetail::rebuildThoughts(const QVector<ReadingThought>& thoughts) {
     for (const ReadingThought& t : std::as_const(m_builtThoughts))
         m_rowDeletes.remove(t.id.toString(QUuid::WithoutBraces));
-    ReadingUi::clear(m_thoughtRows);
+    clearLater(m_thoughtRows);
     m_builtThoughts = thoughts;
     for (const ReadingThought& t : thoughts) {
         auto* row = new RoundedBox(11, Color::white(0.08));
@@ -433,7 +423,7 @@ void BookDetail::rebuildThoughts(const QVector<ReadingThought>& thoughts) {
 void BookDetail::rebuildSessions(const QVector<ReadingSession>& sessions) {
     for (const ReadingSession& s : std::as_const(m_builtSessions))
         m_rowDeletes.remove(s.id.toString(QUuid::WithoutBraces));
-    ReadingUi::clear(m_sessionRows);
+    clearLater(m_sessionRows);
     m_builtSessions = sessions;
     const QColor ink = Color::withOpacity(Color::devaCream(), 0.9);
     for (int i = 0; i < sessions.size(); ++i) {
@@ -447,8 +437,8 @@ void BookDetail::rebuildSessions(const QVector<ReadingSession>& sessions) {
         date->setFixedWidth(96);
         line->addWidget(date);
         line->addWidget(small(QStringLiteral("str. %1–%2").arg(s.startPage).arg(s.endPage), 12, ink));
-        auto* gained = small(QStringLiteral("+") + QString::number(s.pages()), 12, ReadingColors::success(),
-                             QFont::Bold);
+        auto* gained =
+            small(QStringLiteral("+") + QString::number(s.pages()), 12, Color::success(), QFont::Bold);
         gained->setObjectName(QStringLiteral("gained"));
         line->addWidget(gained);
         line->addWidget(

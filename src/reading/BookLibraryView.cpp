@@ -255,7 +255,7 @@ QWidget* BookLibraryView::header(const QString& title, std::function<void()> bac
     line->addWidget(name, 0, Qt::AlignVCenter);
     line->addStretch(1);
     line->addWidget(new ExpandButton, 0, Qt::AlignVCenter);
-    line->addWidget(ReadingUi::closeButton([this] {
+    line->addWidget(waveCloseButton([this] {
                         if (m_actions.close)
                             m_actions.close();
                     }),
@@ -281,20 +281,8 @@ QWidget* BookLibraryView::buildList() {
     heading->addWidget(new AddReadingBookButton([this] { setAddingBook(true); }), 0, Qt::AlignVCenter);
     column->addLayout(heading);
 
-    auto* tiles = new QHBoxLayout;
-    tiles->setSpacing(8);
-    StatTile::Style style;
-    style.symbolPoints = 14;
-    style.valuePoints = 22;
-    style.labelPoints = 10.5;
-    style.padV = 11;
-    const char* symbols[] = {"books.vertical.fill", "checkmark.seal.fill", "book.pages.fill",
-                             "lightbulb.fill"};
-    for (const char* symbol : symbols) {
-        m_tiles.push_back(new StatTile(QString(), QString(), QString::fromLatin1(symbol), style));
-        tiles->addWidget(m_tiles.back(), 1);
-    }
-    column->addLayout(tiles);
+    column->addLayout(largeStatTiles(
+        {"books.vertical.fill", "checkmark.seal.fill", "book.pages.fill", "lightbulb.fill"}, m_tiles));
 
     auto* filters = new QHBoxLayout;
     filters->setSpacing(8);
@@ -447,7 +435,7 @@ void BookLibraryView::refreshList() {
     m_tiles[3]->set(QString::number(m_log->thoughts().size()), QStringLiteral("myśli"));
     for (int i = 0; i < m_filterChips.size(); ++i)
         m_filterChips[i]->setSelected(i == m_filter);
-    ReadingUi::setEnabledLook(m_folder, !books.isEmpty());
+    WaveStyle::setEnabledLook(m_folder, !books.isEmpty());
 
     if (m_builtVersion != m_version || m_builtFilter != m_filter || m_builtBooks != books)
         rebuildCards();
@@ -465,7 +453,7 @@ void BookLibraryView::refreshList() {
 }
 
 void BookLibraryView::rebuildCards() {
-    ReadingUi::clear(m_cardsLayout);
+    clearLater(m_cardsLayout);
     m_cardDeletes.clear();
     m_builtVersion = m_version;
     m_builtFilter = m_filter;

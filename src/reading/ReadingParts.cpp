@@ -13,7 +13,6 @@
 
 #include <QAccessible>
 #include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -29,6 +28,29 @@ namespace ReadingUi {
 
 // Material glyphs sit a little smaller than text of the same size.
 constexpr qreal symbolScale = 1.2;
+
+RoundedField::RoundedField(const QString& hint, qreal points, const QColor& fill, QWidget* parent)
+    : QLineEdit(parent)
+    , m_fill(fill) {
+    setFrame(false);
+    setPlaceholderText(hint);
+    setFont(textFont(points));
+    setTextMargins(9, 9, 9, 9);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, Color::oceanInk());
+    pal.setColor(QPalette::PlaceholderText, Color::withOpacity(Color::oceanInk(), 0.45));
+    setPalette(pal);
+}
+
+void RoundedField::paintEvent(QPaintEvent* event) {
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(WaveStyle::continuousRect(QRectF(rect()), 9), m_fill);
+    }
+    QLineEdit::paintEvent(event);
+}
 
 QLabel* glyph(const QString& symbol, qreal points, const QColor& color, QWidget* parent) {
     auto* l = WaveStyle::label(Symbols::glyph(symbol), Symbols::font(points * symbolScale), color, parent);
@@ -54,47 +76,9 @@ PillButton* capsule(const QString& text, const QString& symbol, qreal points, QF
     return b;
 }
 
-PillButton* closeButton(std::function<void()> action) {
-    auto* b = new PillButton(QString(), PillButton::circleLook(QStringLiteral("xmark"), 12));
-    b->setObjectName(QStringLiteral("close"));
-    b->setToolTip(QStringLiteral("Zamknij"));
-    b->setAction(std::move(action));
-    return b;
-}
-
-void setOpacity(QWidget* widget, qreal opacity) {
-    if (opacity >= 1) {
-        widget->setGraphicsEffect(nullptr);
-        return;
-    }
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
-}
-
-void setEnabledLook(QWidget* widget, bool enabled, qreal disabledOpacity) {
-    widget->setEnabled(enabled);
-    setOpacity(widget, enabled ? 1 : disabledOpacity);
-}
-
 Binding<double> whole(Binding<qint64> value) {
     return {[get = value.get] { return double(get()); },
             [set = value.set](double v) { set(ReadingTexts::rounded(v)); }};
-}
-
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clear(inner);
-        }
-        delete item;
-    }
 }
 
 } // namespace ReadingUi
@@ -102,6 +86,21 @@ void clear(QLayout* layout) {
 using ReadingUi::symbolScale;
 
 // StatTile.
+
+QHBoxLayout* largeStatTiles(std::initializer_list<const char*> symbols, std::vector<StatTile*>& tiles) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    StatTile::Style style;
+    style.symbolPoints = 14;
+    style.valuePoints = 22;
+    style.labelPoints = 10.5;
+    style.padV = 11;
+    for (const char* symbol : symbols) {
+        tiles.push_back(new StatTile(QString(), QString(), QString::fromLatin1(symbol), style));
+        row->addWidget(tiles.back(), 1);
+    }
+    return row;
+}
 
 StatTile::StatTile(const QString& value, const QString& label, const QString& symbol, const Style& style,
                    QWidget* parent)
@@ -196,7 +195,7 @@ ReadingHeader::ReadingHeader(const QString& title, const QString& symbol, std::f
     row->addWidget(new MusicControls, 0, Qt::AlignVCenter);
     row->addWidget(new ExpandButton, 0, Qt::AlignVCenter);
     if (close)
-        row->addWidget(ReadingUi::closeButton(std::move(close)), 0, Qt::AlignVCenter);
+        row->addWidget(waveCloseButton(std::move(close)), 0, Qt::AlignVCenter);
 }
 
 void ReadingHeader::setBookCount(int count) {
@@ -472,7 +471,7 @@ void ReadingShelf::setSelected(const std::optional<QString>& title) {
 }
 
 void ReadingShelf::rebuildCards() {
-    ReadingUi::clear(m_cardRow);
+    clearLater(m_cardRow);
     for (const ReadingBook& b : std::as_const(m_books)) {
         const QString title = b.title;
         m_cardRow->addWidget(new ShelfCard(b, m_selected && *m_selected == title, [this, title] {
@@ -502,7 +501,7 @@ void ReadingShelf::refreshArrows() {
     const bool shown = m_books.size() >= 2;
     for (auto [arrow, offset] : {std::pair{m_previous, -1}, std::pair{m_next, 1}}) {
         arrow->setVisible(shown);
-        ReadingUi::setEnabledLook(arrow, ReadingTexts::arrowTarget(m_books, m_selected, offset).has_value(),
+        WaveStyle::setEnabledLook(arrow, ReadingTexts::arrowTarget(m_books, m_selected, offset).has_value(),
                                   0.4);
     }
 }

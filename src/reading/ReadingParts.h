@@ -7,11 +7,14 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QVector>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 class GoalBar;
 class NumberField;
@@ -23,6 +26,18 @@ class ReduceMotionSetting;
 // Small building blocks the reading screens share.
 namespace ReadingUi {
 
+// A single-line text field in ocean ink on a rounded fill of its own.
+class RoundedField : public QLineEdit {
+public:
+    RoundedField(const QString& hint, qreal points, const QColor& fill, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_fill;
+};
+
 // A symbol glyph as a label, sized like text of the given points.
 QLabel* glyph(const QString& symbol, qreal points, const QColor& color, QWidget* parent = nullptr);
 // A plain-text label that wraps.
@@ -31,17 +46,8 @@ QLabel* wrapped(const QString& text, const QFont& font, const QColor& color, QWi
 PillButton* capsule(const QString& text, const QString& symbol, qreal points, QFont::Weight weight,
                     const QColor& textColor, const QColor& fill, qreal padH, qreal padV,
                     std::function<void()> action = {});
-// The round close button of the headers.
-PillButton* closeButton(std::function<void()> action);
-// Draws a widget (and its children) at an opacity; 1 takes the effect away.
-void setOpacity(QWidget* widget, qreal opacity);
-// Enabled at full opacity, or disabled and drawn at the given one.
-void setEnabledLook(QWidget* widget, bool enabled, qreal disabledOpacity = 0.5);
 // A whole number edited by a numeric field: writing rounds halves away from zero.
 Binding<double> whole(Binding<qint64> value);
-// Removes and deletes everything a layout holds, later for widgets that may
-// be inside one of their own events.
-void clear(QLayout* layout);
 
 } // namespace ReadingUi
 
@@ -81,6 +87,10 @@ private:
     QString m_symbol;
     Style m_style;
 };
+
+// A row of the larger tiles of the library and a book's page, one a symbol,
+// each as wide as the others; the tiles are added to tiles.
+QHBoxLayout* largeStatTiles(std::initializer_list<const char*> symbols, std::vector<StatTile*>& tiles);
 
 // The header row of the reading setup: back, the title with its symbol,
 // the books button, the music controls, enlarge and close.

@@ -24,47 +24,6 @@
 using WaveStyle::Design;
 using WaveStyle::textFont;
 
-namespace {
-
-// The one-line note field on a nearly white rounded field.
-class NoteField : public QLineEdit {
-public:
-    NoteField() {
-        setFrame(false);
-        setPlaceholderText(QStringLiteral("Jedno zdanie: myśl, która z Tobą zostaje"));
-        setFont(textFont(13.5));
-        setTextMargins(9, 9, 9, 9);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Base, Qt::transparent);
-        pal.setColor(QPalette::Text, Color::oceanInk());
-        pal.setColor(QPalette::PlaceholderText, Color::withOpacity(Color::oceanInk(), 0.45));
-        setPalette(pal);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.fillPath(WaveStyle::continuousRect(QRectF(rect()), 9), Color::white(0.95));
-        }
-        QLineEdit::paintEvent(event);
-    }
-};
-
-PillButton* pill(const QString& text, bool filled, std::function<void()> action) {
-    PillButton::Look look = PillButton::capsuleLook(textFont(14, QFont::DemiBold),
-                                                    filled ? Color::oceanInk() : Color::devaCream(),
-                                                    filled ? Color::devaCream() : Qt::transparent, 18, 10);
-    if (!filled)
-        look.stroke = Color::withOpacity(Color::devaCream(), 0.7);
-    auto* b = new PillButton(text, look);
-    b->setAction(std::move(action));
-    return b;
-}
-
-} // namespace
-
 ReadingResultView::ReadingResultView(ReadingModel* model, ReadingLog* log, const QUuid& sessionId,
                                      ReadingResultActions actions, bool scrolls, QWidget* parent)
     : QWidget(parent)
@@ -73,12 +32,7 @@ ReadingResultView::ReadingResultView(ReadingModel* model, ReadingLog* log, const
     , m_sessionId(sessionId)
     , m_actions(std::move(actions))
     , m_voice(new VoiceNote(QString(), this)) {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new OptionalScroll(scrolls, [this] { return waveColumn(buildContent()); });
-    if (QScrollArea* area = scroll->scrollArea())
-        WaveStyle::quietScrollBar(area->verticalScrollBar());
-    root->addWidget(scroll);
+    fillWithWaveColumn(this, scrolls, [this] { return buildContent(); });
     connect(m_model, &ReadingModel::changed, this, &ReadingResultView::refresh);
     connect(m_log, &ReadingLog::changed, this, &ReadingResultView::refresh);
     refresh();
@@ -92,16 +46,8 @@ QWidget* ReadingResultView::buildContent() {
     column->setContentsMargins(26, 26, 26, 26);
     column->setSpacing(12);
 
-    auto* middle = new QWidget;
-    auto* middleRow = new QHBoxLayout(middle);
-    middleRow->setContentsMargins(0, 0, 0, 0);
-    middleRow->addWidget(new SymbolLabel(QStringLiteral("checkmark.seal.fill"), QStringLiteral("PRZECZYTANE"),
-                                         textFont(11, QFont::Bold, Design::sans, 1),
-                                         Color::withOpacity(Color::devaCream(), 0.85)),
-                         0, Qt::AlignVCenter);
-    middleRow->addStretch(1);
-    middleRow->addWidget(new ExpandButton, 0, Qt::AlignVCenter);
-    m_nav = new GuardedNav(
+    m_nav = ResultParts::nav(
+        QStringLiteral("checkmark.seal.fill"), QStringLiteral("PRZECZYTANE"), 1,
         [this] {
             dropVoice();
             if (m_actions.back)
@@ -111,8 +57,7 @@ QWidget* ReadingResultView::buildContent() {
             commitNote();
             if (m_actions.close)
                 m_actions.close();
-        },
-        middle);
+        });
     column->addWidget(m_nav);
 
     m_title = ReadingUi::wrapped(QString(), textFont(22, QFont::Bold, Design::serif), Qt::white);
@@ -132,7 +77,7 @@ QWidget* ReadingResultView::buildContent() {
     }
     column->addLayout(stats);
 
-    m_record = ReadingUi::wrapped(QString(), textFont(13.5, QFont::DemiBold), ReadingColors::noRecord());
+    m_record = ReadingUi::wrapped(QString(), textFont(13.5, QFont::DemiBold), Color::noRecord());
     m_record->setObjectName(QStringLiteral("record"));
     column->addWidget(m_record);
 
@@ -156,7 +101,8 @@ QWidget* ReadingResultView::buildContent() {
     m_noteLayout->setContentsMargins(13, 13, 13, 13);
     m_noteLayout->setSpacing(8);
     m_noteLayout->addWidget(new SectionLabel(QStringLiteral("CO ZAPAMIĘTAŁEŚ? · MYŚL TRAFI DO KSIĄŻKI")));
-    m_note = new NoteField;
+    m_note = new ReadingUi::RoundedField(QStringLiteral("Jedno zdanie: myśl, która z Tobą zostaje"), 13.5,
+                                         Color::white(0.95));
     m_note->setObjectName(QStringLiteral("note"));
     m_noteLayout->addWidget(m_note);
     rebuildVoiceControls();
@@ -175,29 +121,22 @@ QWidget* ReadingResultView::buildContent() {
     m_openBook->setLook(wide);
     column->addWidget(m_openBook);
 
-    m_buttons = new QWidget;
-    auto* row = new QHBoxLayout(m_buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    m_again = pill(QStringLiteral("Czytam dalej"), false, [this] {
+    m_again = ResultParts::pill(QStringLiteral("Czytam dalej"), false, [this] {
         commitNote();
         if (m_actions.again)
             m_actions.again();
     });
     m_again->setObjectName(QStringLiteral("again"));
-    m_finish = pill(QStringLiteral("Gotowe"), true, [this] {
+    m_finish = ResultParts::pill(QStringLiteral("Gotowe"), true, [this] {
         commitNote();
         if (m_actions.finish)
             m_actions.finish();
     });
     m_finish->setObjectName(QStringLiteral("finish"));
-    row->addWidget(m_again);
-    row->addStretch(1);
-    row->addWidget(m_finish);
+    m_buttons = ResultParts::buttonRow(m_again, m_finish);
     column->addWidget(m_buttons);
 
-    m_decide = WaveStyle::label(QStringLiteral("Najpierw zdecyduj: zapisać czy spalić."), textFont(11),
-                                Color::withOpacity(Color::devaCream(), 0.75));
+    m_decide = ResultParts::decideFirst();
     m_decide->setObjectName(QStringLiteral("decide"));
     m_decide->setAlignment(Qt::AlignCenter);
     column->addWidget(m_decide);
@@ -249,7 +188,7 @@ void ReadingResultView::refresh() {
                     QStringLiteral("Seria"));
 
     m_record->setText(ReadingTexts::recordLine(recs, previous.isEmpty()));
-    WaveStyle::setTextColor(m_record, recs.isEmpty() ? ReadingColors::noRecord() : Color::winGold());
+    WaveStyle::setTextColor(m_record, recs.isEmpty() ? Color::noRecord() : Color::winGold());
     const bool bar = s && m_model->totalPages() >= 1;
     m_progress->setVisible(bar);
     if (s)
@@ -258,7 +197,7 @@ void ReadingResultView::refresh() {
     m_saveOrBurn->setChoice(m_choice);
     m_noteBox->setVisible(m_choice != ResultChoice::burned);
     m_openBook->setVisible(m_actions.openBook && m_choice == ResultChoice::saved);
-    ReadingUi::setEnabledLook(m_buttons, m_choice != ResultChoice::open);
+    WaveStyle::setEnabledLook(m_buttons, m_choice != ResultChoice::open);
     m_decide->setVisible(m_choice == ResultChoice::open);
 }
 

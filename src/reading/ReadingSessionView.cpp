@@ -78,7 +78,7 @@ QWidget* ReadingSessionView::buildClockStep() {
     m_clock = new SessionClockText(QString());
     m_clock->setObjectName(QStringLiteral("clock"));
     column->addWidget(m_clock, 0, Qt::AlignHCenter);
-    m_goal = centred(ReadingUi::wrapped(QString(), textFont(14, QFont::DemiBold), ReadingColors::warning()));
+    m_goal = centred(ReadingUi::wrapped(QString(), textFont(14, QFont::DemiBold), Color::warning()));
     m_goal->setObjectName(QStringLiteral("goal"));
     column->addWidget(m_goal);
     m_goalBar = new GoalBar(0);
@@ -110,7 +110,7 @@ QWidget* ReadingSessionView::buildEndStep() {
     m_endStepper = new PageStepper(
         {[m = m_model] { return m->endPage(); }, [m = m_model](qint64 v) { m->setEndPage(v); }}, true);
     column->addWidget(m_endStepper, 0, Qt::AlignHCenter);
-    m_result = centred(WaveStyle::label(QString(), textFont(14, QFont::DemiBold), ReadingColors::success()));
+    m_result = centred(WaveStyle::label(QString(), textFont(14, QFont::DemiBold), Color::success()));
     m_result->setObjectName(QStringLiteral("result"));
     column->addWidget(m_result);
     m_endProgress = new BookProgressBar(0, 0);

@@ -82,7 +82,7 @@ QWidget* ReadingSetupView::buildSetup() {
                                [this] { setAddingBook(true); }, m_motion);
     column->addWidget(m_shelf);
 
-    m_error = ReadingUi::wrapped(m_libraryError.value_or(QString()), textFont(12), ReadingColors::warning());
+    m_error = ReadingUi::wrapped(m_libraryError.value_or(QString()), textFont(12), Color::warning());
     m_error->setObjectName(QStringLiteral("libraryError"));
     column->addWidget(m_error);
 
@@ -106,7 +106,7 @@ QWidget* ReadingSetupView::buildSetup() {
 
     column->addStretch(1);
     column->addSpacing(4);
-    m_target = WaveStyle::label(QString(), textFont(12, QFont::Bold), ReadingColors::success());
+    m_target = WaveStyle::label(QString(), textFont(12, QFont::Bold), Color::success());
     m_target->setObjectName(QStringLiteral("target"));
     m_target->setAlignment(Qt::AlignCenter);
     column->addWidget(m_target);
@@ -160,7 +160,7 @@ QWidget* ReadingSetupView::buildPagesRow() {
     column->addWidget(m_hint);
     m_progress = new BookProgressBar(0, 0);
     column->addWidget(m_progress);
-    m_remaining = WaveStyle::label(QString(), textFont(11, QFont::DemiBold), ReadingColors::success());
+    m_remaining = WaveStyle::label(QString(), textFont(11, QFont::DemiBold), Color::success());
     m_remaining->setObjectName(QStringLiteral("remaining"));
     column->addWidget(m_remaining);
     return box;
@@ -298,7 +298,7 @@ void ReadingSetupView::refresh() {
     PillButton::Look look = m_savePages->look();
     look.symbol =
         saved ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("square.and.arrow.down.fill");
-    look.fill = saved ? ReadingColors::success() : Color::devaCream();
+    look.fill = saved ? Color::success() : Color::devaCream();
     m_savePages->setLook(look);
     m_savePages->setEnabled(!saved);
 
@@ -321,5 +321,5 @@ void ReadingSetupView::refresh() {
     const auto target = targetText();
     m_target->setVisible(target.has_value());
     m_target->setText(target.value_or(QString()));
-    ReadingUi::setEnabledLook(m_start, book.has_value());
+    WaveStyle::setEnabledLook(m_start, book.has_value());
 }

@@ -8,15 +8,6 @@
 #include <limits>
 
 namespace ReadingColors {
-QColor success() {
-    return Color::hex(0xB9F3D0);
-}
-QColor warning() {
-    return Color::hex(0xFFE3B0);
-}
-QColor noRecord() {
-    return Color::hex(0xFFE4B0);
-}
 QColor book() {
     return Color::hex(0xFFB86B);
 }

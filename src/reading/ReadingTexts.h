@@ -12,11 +12,8 @@ class ReadingModel;
 
 // The fixed colours of the reading screens besides the palette.
 namespace ReadingColors {
-QColor success();  // 0xB9F3D0: saved, goal reached, pages gained
-QColor warning();  // 0xFFE3B0: warnings, hints, goal lines
-QColor noRecord(); // 0xFFE4B0: a result without a record
-QColor book();     // 0xFFB86B: the book symbol, unfinished books
-QColor danger();   // 0xE5484D: the reset confirmation
+QColor book();   // 0xFFB86B: the book symbol, unfinished books
+QColor danger(); // 0xE5484D: the reset confirmation
 } // namespace ReadingColors
 
 // The texts and rules of the reading screens, apart from their widgets.

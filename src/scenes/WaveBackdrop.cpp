@@ -5,6 +5,8 @@
 #include "platform/ScreenSpace.h"
 #include "scenes/OpeningViews.h"
 
+#include <cmath>
+
 WaveBackdrop::WaveBackdrop(ScreenSpace& screens, Clock& clock)
     : FloatingPanel(QSize(1, 1))
     , m_screens(screens)
@@ -24,7 +26,15 @@ bool WaveBackdrop::place(const QRectF& rect) {
     // The rippled rim moves: the whole frame takes the press that drags the
     // wave, wherever the ripples stand at that moment.
     setBackground(devaCatchClicks());
-    show(QRectF(rim, rim, rect.width(), rect.height()), m_clock.uptime() - grownFor);
+    const QRectF local(rim, rim, rect.width(), rect.height());
+    show(local, m_clock.uptime() - grownFor);
+    // The grown wave's water is opaque inside its ripples, which reach at
+    // most 5.5 points in from the frame.
+    const QRectF water = local.adjusted(8, 8, -8, -8);
+    setOpaqueArea(water.isEmpty() ? QRect()
+                                  : QRect(QPoint(int(std::ceil(water.left())), int(std::ceil(water.top()))),
+                                          QPoint(int(std::floor(water.right())) - 1,
+                                                 int(std::floor(water.bottom())) - 1)));
     return true;
 }
 
@@ -33,6 +43,7 @@ void WaveBackdrop::grow(const QRectF& area, const QRectF& rect, double start) {
     m_growing = true;
     // The growing wave is only a picture under the sea.
     setBackground(Qt::transparent);
+    setOpaqueArea(QRect());
     setPassesClicks(true);
     // In bottom-left space bottom() is the top edge.
     show(QRectF(rect.x() - area.x(), area.bottom() - rect.bottom(), rect.width(), rect.height()), start);
@@ -45,5 +56,6 @@ void WaveBackdrop::show(const QRectF& local, double start) {
 
 void WaveBackdrop::clear() {
     m_growing = false;
+    setOpaqueArea(QRect());
     setContentView(nullptr);
 }

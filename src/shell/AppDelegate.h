@@ -163,6 +163,13 @@ public:
     void editProfileFromSettings();
     void showDoneList(std::function<void()> back);
 
+    // Steps the activities' roads share; each does nothing once the application object is gone.
+    // Back to What's up, leaving the enlarged wave of a session first when asked.
+    std::function<void()> toWhatsUp(bool afterSession = false);
+    std::function<void()> toCloseDeva(bool resumeScreen);
+    // A session enlarges the wave unless it already is; restoreAfterWriting undoes that.
+    void expandForSession();
+
     // Reading.
     void showReadingSetup(const std::optional<QString>& book);
     void startReading();

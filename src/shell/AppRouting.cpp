@@ -118,10 +118,7 @@ void AppDelegate::showWhatsUp() {
                 self->showWhatsUp();
         });
     };
-    fields.close = [self] {
-        if (self)
-            self->closeDeva(true);
-    };
+    fields.close = toCloseDeva(true);
     m_whatsUpPanel->setContentView(new FirstClickHostingView(new WhatsUpView(std::move(fields))));
 
     m_whatsUpPanel->setWindowOpacity(0);
@@ -175,12 +172,7 @@ void AppDelegate::startDevaChat(DevaOption option) {
                            "głośnikiem w nagłówku albo zamykając rozmowę."));
         showFramedChat();
     } else if (option == DevaOption::timer) {
-        showTimer(false, QString(), std::nullopt, TimerKind::race, [self] {
-            if (!self)
-                return;
-            self->m_profilePanel->hide();
-            self->showWhatsUp();
-        });
+        showTimer(false, QString(), std::nullopt, TimerKind::race, toWhatsUp());
     }
 }
 
@@ -191,19 +183,13 @@ void AppDelegate::showFramedChat() {
     auto* host = qobject_cast<FirstClickHostingView*>(m_devaChatPanel->contentView());
     if (!host || !qobject_cast<FramedChat*>(host->rootView())) {
         QPointer<AppDelegate> self(this);
-        auto* framed = new FramedChat(
-            m_chat.get(),
-            [self] {
-                if (self)
-                    self->closeDeva(true);
-            },
-            [self] {
-                if (!self)
-                    return;
-                self->m_devaChatPanel->hide();
-                self->m_profilePanel->hide();
-                self->showWhatsUp();
-            });
+        auto* framed = new FramedChat(m_chat.get(), toCloseDeva(true), [self] {
+            if (!self)
+                return;
+            self->m_devaChatPanel->hide();
+            self->m_profilePanel->hide();
+            self->showWhatsUp();
+        });
         m_devaChatPanel->setContentView(new FirstClickHostingView(framed));
     }
     WaveBackdrop* backdrop = m_opening ? m_opening->morph() : nullptr;
@@ -331,16 +317,7 @@ void AppDelegate::showProfile(std::function<void()> then) {
             if (self)
                 self->completeProfile();
         },
-        [self] {
-            if (self)
-                self->closeDeva(true);
-        },
-        [self] {
-            if (!self)
-                return;
-            self->m_profilePanel->hide();
-            self->showWhatsUp();
-        });
+        toCloseDeva(true), toWhatsUp());
     m_profilePanel->setContentView(new FirstClickHostingView(view));
     m_whatsUpPanel->hide();
     m_devaChatPanel->hide();
@@ -422,12 +399,7 @@ void AppDelegate::showDoneList(std::function<void()> back) {
             back();
         };
     auto* list = new DoneListView(
-        m_doneLog.get(), backAction,
-        [self] {
-            if (self)
-                self->closeDeva(true);
-        },
-        true,
+        m_doneLog.get(), backAction, toCloseDeva(true), true,
         [self, back](const QUuid& id) {
             if (self)
                 self->showTexts(id, [self, back] {

@@ -50,10 +50,7 @@ void AppDelegate::showStateQuestion(std::function<void(DevaState)> then) {
             if (then)
                 then(state);
         },
-        [self] {
-            if (self)
-                self->closeDeva(true);
-        });
+        toCloseDeva(true));
     presentOnWave(view, false);
 }
 

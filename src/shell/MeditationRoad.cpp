@@ -7,7 +7,6 @@
 #include "companion/BookController.h"
 #include "companion/MascotState.h"
 #include "kit/DoneLog.h"
-#include "kit/WaveBlocks.h"
 #include "meditation/MeditationLines.h"
 #include "meditation/MeditationLog.h"
 #include "meditation/MeditationModel.h"
@@ -38,29 +37,17 @@ void AppDelegate::showMeditationSetup() {
     m_meditation->cancel();
     QPointer<AppDelegate> self(this);
     auto* view = new MeditationSetupView(
-        m_meditation.get(), m_meditationLog.get(),
-        [self] {
-            if (!self)
-                return;
-            self->m_profilePanel->hide();
-            self->showWhatsUp();
-        },
+        m_meditation.get(), m_meditationLog.get(), toWhatsUp(),
         [self] {
             if (self)
                 self->startMeditation();
         },
-        [self] {
-            if (self)
-                self->closeDeva(true);
-        });
+        toCloseDeva(true));
     presentOnWave(view, false);
 }
 
 void AppDelegate::startMeditation() {
-    if (!WaveWindow::shared().expanded()) {
-        setExpanded(true);
-        m_expandedByWriting = true;
-    }
+    expandForSession();
     QPointer<AppDelegate> self(this);
     m_meditation->onFinish = [self] {
         if (self)
@@ -76,11 +63,7 @@ void AppDelegate::startMeditation() {
             self->restoreAfterWriting();
             self->showMeditationSetup();
         },
-        [self] {
-            if (self)
-                self->closeDeva(true);
-        },
-        m_book && m_book->state().reduceMotion());
+        toCloseDeva(true), m_book && m_book->state().reduceMotion());
     presentOnWave(view, false);
 }
 
@@ -107,19 +90,7 @@ void AppDelegate::finishMeditation() {
             self->m_meditationLog->add(saved);
             self->m_doneLog->add(meditationEntry(saved));
         },
-        toSetup,
-        [self] {
-            if (!self)
-                return;
-            self->restoreAfterWriting();
-            self->m_profilePanel->hide();
-            self->showWhatsUp();
-        },
-        toSetup,
-        [self] {
-            if (self)
-                self->closeDeva(true);
-        },
+        toSetup, toWhatsUp(true), toSetup, toCloseDeva(true),
         [self, sound = record.sound] {
             if (self)
                 self->showReflection(sound);
@@ -129,10 +100,7 @@ void AppDelegate::finishMeditation() {
 }
 
 void AppDelegate::showReflection(const QString& sound) {
-    if (!WaveWindow::shared().expanded()) {
-        setExpanded(true);
-        m_expandedByWriting = true;
-    }
+    expandForSession();
     m_reflection->setText(QString());
     m_reflection->started = m_clock.now();
     m_reflection->sound = sound;

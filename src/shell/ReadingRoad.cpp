@@ -4,7 +4,6 @@
 #include "shell/AppDelegate.h"
 
 #include "kit/DoneLog.h"
-#include "kit/WaveBlocks.h"
 #include "platform/FloatingPanel.h"
 #include "reading/BookLibraryView.h"
 #include "reading/ReadingLog.h"
@@ -55,13 +54,7 @@ void AppDelegate::showReadingSetup(const std::optional<QString>& book) {
 
     QPointer<AppDelegate> self(this);
     auto* setup = new ReadingSetupView(
-        m_reading.get(), m_readingLog.get(),
-        [self] {
-            if (!self)
-                return;
-            self->m_profilePanel->hide();
-            self->showWhatsUp();
-        },
+        m_reading.get(), m_readingLog.get(), toWhatsUp(),
         [self] {
             if (self)
                 self->showBooks(std::nullopt, [self] {
@@ -74,11 +67,7 @@ void AppDelegate::showReadingSetup(const std::optional<QString>& book) {
             if (self)
                 self->startReading();
         },
-        [self] {
-            if (self)
-                self->closeDeva(true);
-        },
-        &m_motion);
+        toCloseDeva(true), &m_motion);
     presentOnWave(setup, false);
 }
 
@@ -88,10 +77,7 @@ void AppDelegate::startReading() {
     m_readingBefore = std::pair{title, m_readingLog->book(title)};
     m_readingLog->setPages(title, m_reading->startPage(), m_reading->totalPages(), m_reading->author());
     m_reading->start();
-    if (!WaveWindow::shared().expanded()) {
-        setExpanded(true);
-        m_expandedByWriting = true;
-    }
+    expandForSession();
     presentReadingSession();
 }
 
@@ -120,10 +106,7 @@ void AppDelegate::presentReadingSession() {
             self->restoreAfterWriting();
             self->showReadingSetup(std::nullopt);
         },
-        [self] {
-            if (self)
-                self->closeDeva(false);
-        });
+        toCloseDeva(false));
     presentOnWave(session, false);
 }
 
@@ -185,13 +168,7 @@ void AppDelegate::finishReading() {
         self->restoreAfterWriting();
         self->showReadingSetup(std::nullopt);
     };
-    actions.finish = [self] {
-        if (!self)
-            return;
-        self->restoreAfterWriting();
-        self->m_profilePanel->hide();
-        self->showWhatsUp();
-    };
+    actions.finish = toWhatsUp(true);
     actions.saveNote = [self, entryId = entry.id, base = *entry.note](const QString& text,
                                                                       const std::optional<QString>& voice) {
         if (!self)
@@ -217,10 +194,7 @@ void AppDelegate::finishReading() {
         self->m_reading->setPhase(ReadingModel::Phase::endPage);
         self->presentReadingSession();
     };
-    actions.close = [self] {
-        if (self)
-            self->closeDeva(true);
-    };
+    actions.close = toCloseDeva(true);
     actions.discard = undo;
     presentOnWave(new ReadingResultView(m_reading.get(), m_readingLog.get(), session.id, std::move(actions)),
                   false);
@@ -238,10 +212,7 @@ void AppDelegate::showBooks(const std::optional<QString>& open, std::function<vo
         if (back)
             back();
     };
-    actions.close = [self] {
-        if (self)
-            self->closeDeva(true);
-    };
+    actions.close = toCloseDeva(true);
     actions.continueReading = [self](const QString& title) {
         if (self)
             self->showReadingSetup(title);

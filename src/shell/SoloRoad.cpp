@@ -100,16 +100,7 @@ void AppDelegate::showTaskType() {
                         self->showTaskType();
                 });
         },
-        [self] {
-            if (!self)
-                return;
-            self->m_profilePanel->hide();
-            self->showWhatsUp();
-        },
-        [self] {
-            if (self)
-                self->closeDeva(true);
-        });
+        toWhatsUp(), toCloseDeva(true));
     presentOnWave(view, false);
 }
 
@@ -138,11 +129,7 @@ void AppDelegate::showRecords() {
             self->m_solo->setTask(QString());
             self->showSoloSetup(backToRecords);
         },
-        [self] {
-            if (self)
-                self->closeDeva(true);
-        },
-        true);
+        toCloseDeva(true), true);
     presentOnWave(view, false);
 }
 
@@ -163,10 +150,7 @@ void AppDelegate::showSoloSetup(std::function<void()> back) {
             if (self)
                 self->startSolo();
         },
-        [self] {
-            if (self)
-                self->closeDeva(true);
-        });
+        toCloseDeva(true));
     presentOnWave(view, false);
 }
 
@@ -296,12 +280,7 @@ void AppDelegate::soloDone() {
             self->m_solo->setMinutes(targetMinutes(result.target()));
             toSetup();
         },
-        [self] {
-            if (!self)
-                return;
-            self->m_profilePanel->hide();
-            self->showWhatsUp();
-        },
+        toWhatsUp(),
         [self, entryId](const QString& rule, const std::optional<QString>& voice) {
             if (self)
                 self->m_doneLog->annotate(entryId, rule, voice);
@@ -313,10 +292,6 @@ void AppDelegate::soloDone() {
             self->m_solo->setTask(result.task);
             toSetup();
         },
-        [self] {
-            if (self)
-                self->closeDeva(true);
-        },
-        undo, true, m_doneLog.get());
+        toCloseDeva(true), undo, true, m_doneLog.get());
     presentOnWave(view, false);
 }

@@ -4,7 +4,6 @@
 #include "shell/AppDelegate.h"
 
 #include "kit/TextTime.h"
-#include "kit/WaveBlocks.h"
 #include "platform/FloatingPanel.h"
 #include "scenes/OpeningDirector.h"
 #include "scenes/SceneDirector.h"
@@ -39,13 +38,7 @@ void AppDelegate::showWritingSetup() {
     m_writing->cancel();
     QPointer<AppDelegate> self(this);
     auto* view = new WritingSetupView(
-        m_writing.get(), m_writingLog.get(),
-        [self] {
-            if (!self)
-                return;
-            self->m_profilePanel->hide();
-            self->showWhatsUp();
-        },
+        m_writing.get(), m_writingLog.get(), toWhatsUp(),
         [self] {
             if (self)
                 self->showTexts(std::nullopt, [self] {
@@ -57,19 +50,13 @@ void AppDelegate::showWritingSetup() {
             if (self)
                 self->startWriting();
         },
-        [self] {
-            if (self)
-                self->closeDeva(true);
-        });
+        toCloseDeva(true));
     presentOnWave(view, false);
 }
 
 void AppDelegate::startWriting() {
     m_writing->start();
-    if (!WaveWindow::shared().expanded()) {
-        setExpanded(true);
-        m_expandedByWriting = true;
-    }
+    expandForSession();
     presentWritingSession();
 }
 
@@ -139,13 +126,7 @@ void AppDelegate::finishWriting() {
             self->restoreAfterWriting();
             self->showWritingSetup();
         },
-        [self] {
-            if (!self)
-                return;
-            self->restoreAfterWriting();
-            self->m_profilePanel->hide();
-            self->showWhatsUp();
-        },
+        toWhatsUp(true),
         [self](const QUuid& id) {
             if (self)
                 self->showTexts(id, [self] {
@@ -197,11 +178,7 @@ void AppDelegate::showTexts(const std::optional<QUuid>& open, std::function<void
             if (back)
                 back();
         },
-        [self] {
-            if (self)
-                self->closeDeva(true);
-        },
-        true, open, &m_clock);
+        toCloseDeva(true), true, open, &m_clock);
     m_textLibrary = view;
     presentOnWave(view, false);
 }

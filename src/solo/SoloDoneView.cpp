@@ -58,15 +58,6 @@ QWidget* figureTile(const SoloLines::Figure& f) {
     return tile;
 }
 
-PillButton* outlined(const QString& title, std::function<void()> action) {
-    PillButton::Look look =
-        PillButton::capsuleLook(textFont(14, QFont::DemiBold), Color::devaCream(), Color::clear(), 18, 10);
-    look.stroke = cream(0.7);
-    auto* b = new PillButton(title, look);
-    b->setAction(std::move(action));
-    return b;
-}
-
 } // namespace
 
 SoloDoneView::SoloDoneView(const SoloResult& result, SoloHistory* history, MotivationLibrary* library,
@@ -90,16 +81,8 @@ SoloDoneView::SoloDoneView(const SoloResult& result, SoloHistory* history, Motiv
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(12);
 
-    auto* middle = new QWidget;
-    auto* middleRow = new QHBoxLayout(middle);
-    middleRow->setContentsMargins(0, 0, 0, 0);
-    middleRow->addWidget(new SymbolLabel(QStringLiteral("checkmark.seal.fill"),
-                                         QStringLiteral("ZADANIE WYKONANE"),
-                                         textFont(11, QFont::Bold, WaveStyle::Design::sans, 1), cream(0.85)),
-                         0, Qt::AlignVCenter);
-    middleRow->addStretch(1);
-    middleRow->addWidget(new ExpandButton, 0, Qt::AlignVCenter);
-    m_nav = new GuardedNav(
+    m_nav = ResultParts::nav(
+        QStringLiteral("checkmark.seal.fill"), QStringLiteral("ZADANIE WYKONANE"), 1,
         [this] {
             // The owner undoes the run and may replace this screen at once.
             const auto release = releaseVoiceNote();
@@ -107,7 +90,7 @@ SoloDoneView::SoloDoneView(const SoloResult& result, SoloHistory* history, Motiv
                 m_backAction();
             release();
         },
-        [this] { leaveWith(m_closeAction); }, middle);
+        [this] { leaveWith(m_closeAction); });
     column->addWidget(m_nav);
 
     column->addWidget(WaveStyle::wrappingLabel(
@@ -158,11 +141,8 @@ SoloDoneView::SoloDoneView(const SoloResult& result, SoloHistory* history, Motiv
     ruleCard->column()->addWidget(
         WaveStyle::label(QStringLiteral("JAK UMILISZ SOBIE TO ZADANIE NASTĘPNYM RAZEM?"),
                          textFont(10.5, QFont::Bold, WaveStyle::Design::sans, 0.8), cream(0.85)));
-    m_rule = new QLineEdit;
+    m_rule = ResultParts::noteField(QString(), 14, 10, 11);
     m_rule->setObjectName(QStringLiteral("rule"));
-    m_rule->setFont(textFont(14));
-    m_rule->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(255, 255, 255, 0.95); color: #173F66;"
-                                         " border: none; border-radius: 10px; padding: 11px; }"));
     connect(m_rule, &QLineEdit::returnPressed, this, &SoloDoneView::save);
     ruleCard->column()->addWidget(m_rule);
     ruleCard->column()->addWidget(new VoiceNoteControls(m_voice, true));
@@ -172,28 +152,17 @@ SoloDoneView::SoloDoneView(const SoloResult& result, SoloHistory* history, Motiv
     m_decisionBox->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_decisionBox);
 
-    m_buttons = new QWidget;
-    auto* buttons = new QHBoxLayout(m_buttons);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(10);
-    m_again = outlined(QStringLiteral("Pobij ten czas"), [this] { leaveWith(m_againAction); });
-    m_finish = outlined(QStringLiteral("Gotowe"), [this] { leaveWith(m_finishAction); });
-    buttons->addWidget(m_again);
-    buttons->addStretch(1);
-    buttons->addWidget(m_finish);
+    m_again =
+        ResultParts::pill(QStringLiteral("Pobij ten czas"), false, [this] { leaveWith(m_againAction); });
+    m_finish = ResultParts::pill(QStringLiteral("Gotowe"), false, [this] { leaveWith(m_finishAction); });
+    m_buttons = ResultParts::buttonRow(m_again, m_finish);
     column->addWidget(m_buttons);
 
-    m_decideFirst =
-        WaveStyle::label(QStringLiteral("Najpierw zdecyduj: zapisać czy spalić."), textFont(11), cream(0.75));
+    m_decideFirst = ResultParts::decideFirst();
     column->addWidget(m_decideFirst, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    auto* scroll = new OptionalScroll(scrolls, [content] { return waveColumn(content); });
-    if (scroll->scrollArea())
-        WaveStyle::quietScrollBar(scroll->scrollArea()->verticalScrollBar());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(scroll);
+    fillWithWaveColumn(this, scrolls, [content] { return content; });
 
     connect(m_history, &SoloHistory::recordsChanged, this, &SoloDoneView::refresh);
     if (m_library)
@@ -283,13 +252,7 @@ std::function<void()> SoloDoneView::releaseVoiceNote() {
 
 void SoloDoneView::rebuildDecision() {
     // The click that changed the choice may still be running in the old block.
-    while (QLayoutItem* item = m_decisionBox->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLater(m_decisionBox);
     SaveOrBurnTexts texts;
     texts.title = QStringLiteral("ZAPISAĆ TEN WYNIK?");
     texts.hint = QStringLiteral(
@@ -321,6 +284,6 @@ void SoloDoneView::refresh() {
                                    : QStringLiteral("Np. muzyka bez słów, ulubiona kawa, nowa kolejność"));
     m_ruleCard->setVisible(m_choice != ResultChoice::burned);
     m_decision->setEnabled(m_voice->phase() != VoiceNote::Phase::Recording);
-    FocusWidgets::setActive(m_buttons, !open);
+    WaveStyle::setEnabledLook(m_buttons, !open);
     m_decideFirst->setVisible(open);
 }

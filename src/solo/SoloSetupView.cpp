@@ -45,16 +45,6 @@ PillButton* stepButton(const QString& symbol, std::function<void()> action) {
     return b;
 }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace
 
 bool SoloSetupView::hasMore(const SoloTimerModel& model) {
@@ -189,12 +179,7 @@ SoloSetupView::SoloSetupView(SoloTimerModel* model, MotivationLibrary* library, 
 
     // A record with a rule and a voice note makes the column taller than the
     // wave's panel: it scrolls then instead of squeezing its rows.
-    auto* scroll = new OptionalScroll(true, [content] { return waveColumn(content); });
-    if (scroll->scrollArea())
-        WaveStyle::quietScrollBar(scroll->scrollArea()->verticalScrollBar());
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    fillWithWaveColumn(this, true, [content] { return content; });
 
     rebuildTiles();
     rebuildMusic();
@@ -238,7 +223,7 @@ void SoloSetupView::toggle(const QString& id) {
 }
 
 void SoloSetupView::rebuildTiles() {
-    clearLayout(m_tileRow);
+    clearLater(m_tileRow);
     m_tiles.clear();
     for (const DevaCheck& check : DevaCheck::all()) {
         const QString id = check.id;
@@ -258,7 +243,7 @@ void SoloSetupView::rebuildQuote() {
     if (position == m_quoteShown && m_quote)
         return;
     m_quoteShown = position;
-    clearLayout(m_quoteBox);
+    clearLater(m_quoteBox);
     std::function<void()> next;
     if (hasMore(*m_model))
         next = [this] { m_model->nextInspiration(); };
@@ -273,7 +258,7 @@ QString SoloSetupView::musicSignature() const {
 
 void SoloSetupView::rebuildMusic() {
     m_musicShown = musicSignature();
-    clearLayout(m_musicRow);
+    clearLater(m_musicRow);
     m_trackChips.clear();
     const bool on = m_model->withMusic();
     PillButton::Look box =
@@ -328,7 +313,7 @@ void SoloSetupView::rebuildRecord() {
     if (signature == m_recordShown)
         return;
     m_recordShown = signature;
-    clearLayout(m_recordBox);
+    clearLater(m_recordBox);
     m_recordBlock = nullptr;
     if (!record)
         return;
@@ -363,5 +348,5 @@ void SoloSetupView::refresh() {
     m_minutes->refresh();
     for (qsizetype i = 0; i < m_minuteChips.size(); ++i)
         m_minuteChips.at(i)->setSelected(m_model->minutes() == minuteChoices().at(i));
-    FocusWidgets::setActive(m_start, canStart());
+    WaveStyle::setEnabledLook(m_start, canStart());
 }

@@ -237,7 +237,7 @@ TextLibraryView::TextLibraryView(WritingLog* log, std::function<void()> back, st
     header->addWidget(m_headerTitle, 0, Qt::AlignVCenter);
     header->addStretch(1);
     header->addWidget(new ExpandButton, 0, Qt::AlignVCenter);
-    header->addWidget(closeButton([this] {
+    header->addWidget(waveCloseButton([this] {
                           if (m_close)
                               m_close();
                       }),
@@ -274,7 +274,7 @@ QWidget* TextLibraryView::buildList(bool scrolls) {
     searchRow->setContentsMargins(11, 3, 8, 3);
     searchRow->setSpacing(6);
     searchRow->addWidget(
-        glyph(QStringLiteral("magnifyingglass"), 13, Color::withOpacity(Color::oceanInk(), 0.6)));
+        WaveStyle::glyph(QStringLiteral("magnifyingglass"), 13, Color::withOpacity(Color::oceanInk(), 0.6)));
     m_search = new QLineEdit;
     m_search->setPlaceholderText(QStringLiteral("Szukaj w tekstach"));
     m_search->setFont(textFont(14));
@@ -319,7 +319,7 @@ QWidget* TextLibraryView::buildReader(bool scrolls) {
     column->setSpacing(10);
     m_title = wrapping(WaveStyle::label(QString(), textFont(24, QFont::Bold, Design::serif), Qt::white));
     column->addWidget(m_title);
-    m_info = wrapping(WaveStyle::label(QString(), textFont(12), warning()));
+    m_info = wrapping(WaveStyle::label(QString(), textFont(12), Color::warning()));
     column->addWidget(m_info);
 
     auto* editRow = new QHBoxLayout;
@@ -419,7 +419,7 @@ QWidget* TextLibraryView::buildReader(bool scrolls) {
 
     m_confirm =
         WaveStyle::label(QStringLiteral("Usunąć tekst i plik? Liczby zostaną w „Twoich dokonaniach”."),
-                         textFont(12), warning());
+                         textFont(12), Color::warning());
     m_confirm->setAlignment(Qt::AlignRight);
     column->addWidget(m_confirm);
     return page;
@@ -463,13 +463,7 @@ void TextLibraryView::refreshList() {
     if (titles != m_chipTitles || m_chips.isEmpty()) {
         m_chipTitles = titles;
         m_chips.clear();
-        while (QLayoutItem* item = m_chipRow->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        clearLater(m_chipRow);
         m_chips << new Chip(QStringLiteral("Wszystkie"), false, [this] { m_library->setFilter(QString()); });
         for (const QString& title : titles)
             m_chips << new Chip(title, false, [this, title] { m_library->setFilter(title); });
@@ -537,10 +531,10 @@ void TextLibraryView::refreshReader(const TextLibrary::Text& text) {
         info += QStringLiteral(" · ciąg ") + clockText(s.streak);
     m_info->setText(info);
 
-    PillButton::Look look =
-        editing ? PillButton::capsuleLook(textFont(12.5, QFont::Bold), Color::oceanInk(), success(), 12, 7)
-                : PillButton::capsuleLook(textFont(12.5, QFont::DemiBold), Color::devaCream(),
-                                          Color::white(0.14), 12, 7);
+    PillButton::Look look = editing ? PillButton::capsuleLook(textFont(12.5, QFont::Bold), Color::oceanInk(),
+                                                              Color::success(), 12, 7)
+                                    : PillButton::capsuleLook(textFont(12.5, QFont::DemiBold),
+                                                              Color::devaCream(), Color::white(0.14), 12, 7);
     look.symbol = editing ? QStringLiteral("checkmark") : QStringLiteral("pencil");
     m_edit->setLook(look);
     m_edit->setText(editing ? QStringLiteral("Gotowe") : QStringLiteral("Edytuj"));

@@ -29,23 +29,11 @@ namespace {
 
 // One stat tile: symbol, value and label, centred.
 QWidget* statTile(const WritingLines::Tile& tile) {
-    auto* box = new Tint(12, 0.12);
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(6, 9, 6, 9);
-    col->setSpacing(3);
-    col->addWidget(glyph(tile.symbol, 12, Color::winGold()), 0, Qt::AlignHCenter);
     auto* value = WaveStyle::label(tile.value, textFont(17, QFont::Bold, Design::monoDigits), Qt::white);
     value->setObjectName(QStringLiteral("value"));
     value->setAlignment(Qt::AlignHCenter);
     value->setMinimumWidth(10);
-    col->addWidget(value);
-    auto* caption = WaveStyle::label(tile.label, textFont(10, QFont::DemiBold),
-                                     Color::withOpacity(Color::devaCream(), 0.8));
-    caption->setObjectName(QStringLiteral("label"));
-    caption->setAlignment(Qt::AlignHCenter);
-    col->addWidget(caption);
-    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return box;
+    return ResultParts::factTile(tile.symbol, value, tile.label);
 }
 
 } // namespace
@@ -74,16 +62,8 @@ WritingResultView::WritingResultView(WritingModel* model, WritingLog* log, const
     column->setContentsMargins(26, 26, 26, 26);
     column->setSpacing(12);
 
-    auto* middle = new QWidget;
-    auto* middleRow = new QHBoxLayout(middle);
-    middleRow->setContentsMargins(0, 0, 0, 0);
-    middleRow->addWidget(new SymbolLabel(QStringLiteral("checkmark.seal.fill"), QStringLiteral("NAPISANE"),
-                                         textFont(11, QFont::Bold, Design::sans, 1.2),
-                                         Color::withOpacity(Color::devaCream(), 0.85)),
-                         0, Qt::AlignVCenter);
-    middleRow->addStretch(1);
-    middleRow->addWidget(new ExpandButton, 0, Qt::AlignVCenter);
-    m_nav = new GuardedNav(
+    m_nav = ResultParts::nav(
+        QStringLiteral("checkmark.seal.fill"), QStringLiteral("NAPISANE"), 1.2,
         [this] {
             dropOwnVoiceNote();
             if (m_back)
@@ -93,8 +73,7 @@ WritingResultView::WritingResultView(WritingModel* model, WritingLog* log, const
             saveNote();
             if (m_close)
                 m_close();
-        },
-        middle);
+        });
     column->addWidget(m_nav);
 
     m_title =
@@ -111,54 +90,38 @@ WritingResultView::WritingResultView(WritingModel* model, WritingLog* log, const
     m_decisionBox = new QVBoxLayout;
     m_decisionBox->setSpacing(6);
     column->addLayout(m_decisionBox);
-    m_error = wrapping(WaveStyle::label(QString(), textFont(11), noRecord()));
+    m_error = wrapping(WaveStyle::label(QString(), textFont(11), Color::noRecord()));
     m_error->setObjectName(QStringLiteral("error"));
     column->addWidget(m_error);
 
-    m_noteBox = new Tint(13, 0.12);
+    m_noteBox = new TintPanel(13, 0.12);
     auto* note = new QVBoxLayout(m_noteBox);
     note->setContentsMargins(13, 13, 13, 13);
     note->setSpacing(8);
     note->addWidget(new SectionLabel(QStringLiteral("JAK UMILISZ SOBIE NASTĘPNE PISANIE?")));
-    m_note = new QLineEdit;
-    m_note->setPlaceholderText(QStringLiteral("Np. kawa, muzyka bez słów, ta sama pora dnia"));
-    m_note->setFont(textFont(13.5));
-    m_note->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(255, 255, 255, 0.95); color: #173F66;"
-                                         " border: none; border-radius: 9px; padding: 9px; }"));
+    m_note = ResultParts::noteField(QStringLiteral("Np. kawa, muzyka bez słów, ta sama pora dnia"));
     note->addWidget(m_note);
     note->addWidget(new VoiceNoteControls(m_voice, true));
     column->addWidget(m_noteBox);
 
-    m_buttons = new QWidget;
-    auto* buttons = new QHBoxLayout(m_buttons);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(10);
-    m_againButton = pill(QStringLiteral("Piszę jeszcze raz"), false, [this] {
+    m_againButton = ResultParts::pill(QStringLiteral("Piszę jeszcze raz"), false, [this] {
         saveNote();
         if (m_again)
             m_again();
     });
-    m_finishButton = pill(QStringLiteral("Gotowe"), true, [this] {
+    m_finishButton = ResultParts::pill(QStringLiteral("Gotowe"), true, [this] {
         saveNote();
         if (m_finish)
             m_finish();
     });
-    buttons->addWidget(m_againButton);
-    buttons->addStretch(1);
-    buttons->addWidget(m_finishButton);
+    m_buttons = ResultParts::buttonRow(m_againButton, m_finishButton);
     column->addWidget(m_buttons);
 
-    m_decideFirst = WaveStyle::label(QStringLiteral("Najpierw zdecyduj: zapisać czy spalić."), textFont(11),
-                                     Color::withOpacity(Color::devaCream(), 0.75));
+    m_decideFirst = ResultParts::decideFirst();
     column->addWidget(m_decideFirst, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    auto* scroll = new OptionalScroll(scrolls, [content] { return waveColumn(content); });
-    if (scroll->scrollArea())
-        WaveStyle::quietScrollBar(scroll->scrollArea()->verticalScrollBar());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(scroll);
+    fillWithWaveColumn(this, scrolls, [content] { return content; });
 
     connect(m_log, &WritingLog::sessionsChanged, this, &WritingResultView::refresh);
     connect(m_model, &WritingModel::changed, this, &WritingResultView::refresh);
@@ -219,13 +182,7 @@ void WritingResultView::dropOwnVoiceNote() {
 
 void WritingResultView::rebuildDecision() {
     // The click that changed the choice may still be running in the old block.
-    while (QLayoutItem* item = m_decisionBox->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLater(m_decisionBox);
     SaveOrBurnTexts texts;
     if (m_hadText) {
         texts.title = QStringLiteral("TWÓJ TEKST");
@@ -362,11 +319,11 @@ void WritingResultView::refresh() {
     const QVector<WritingSession> previous = m_log->previous(m_model->title(), m_model->place(), m_sessionId);
     const QStringList records = s ? WritingLines::newRecords(*s, previous) : QStringList();
     m_record->setText(WritingLines::recordLine(previous.isEmpty(), records));
-    WaveStyle::setTextColor(m_record, records.isEmpty() ? noRecord() : Color::winGold());
+    WaveStyle::setTextColor(m_record, records.isEmpty() ? Color::noRecord() : Color::winGold());
 
     m_error->setVisible(bool(m_errorText));
     m_error->setText(m_errorText.value_or(QString()));
     m_noteBox->setVisible(m_choice != ResultChoice::burned);
-    setDimmed(m_buttons, open);
+    WaveStyle::setEnabledLook(m_buttons, !open);
     m_decideFirst->setVisible(open);
 }

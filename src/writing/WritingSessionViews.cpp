@@ -239,7 +239,7 @@ WritingPaperView::WritingPaperView(WritingModel* model, std::function<void()> fi
     clock->setSpacing(14);
     m_clock = new SessionClockText(QString(), 64, Qt::white);
     clock->addWidget(m_clock, 0, Qt::AlignHCenter);
-    m_goalLine = WaveStyle::label(QString(), textFont(14, QFont::DemiBold), warning());
+    m_goalLine = WaveStyle::label(QString(), textFont(14, QFont::DemiBold), Color::warning());
     clock->addWidget(m_goalLine, 0, Qt::AlignHCenter);
     m_bar = new GoalBar(0, 6);
     m_bar->setFixedWidth(300);

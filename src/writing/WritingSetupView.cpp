@@ -60,28 +60,22 @@ WritingSetupView::WritingSetupView(WritingModel* model, WritingLog* log, std::fu
     column->setContentsMargins(26, 26, 26, 26);
     column->setSpacing(10);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(new BackButton(m_back), 0, Qt::AlignVCenter);
-    header->addWidget(headerTitle(QStringLiteral("pencil.line"), QStringLiteral("PISANIE")), 0,
-                      Qt::AlignVCenter);
-    header->addStretch(1);
+    QList<QWidget*> extras;
     if (m_openTexts) {
         m_texts = capsule(
             QString(), QStringLiteral("books.vertical.fill"), [this] { m_openTexts(); }, 12,
             Color::winGold());
         m_texts->setToolTip(QStringLiteral("Zapisane teksty: czytaj, kopiuj jako Markdown"));
-        header->addWidget(m_texts, 0, Qt::AlignVCenter);
+        extras << m_texts;
     }
-    header->addWidget(new ExpandButton, 0, Qt::AlignVCenter);
-    header->addWidget(closeButton([this] { m_close(); }), 0, Qt::AlignVCenter);
-    column->addLayout(header);
+    column->addLayout(setupHeader(
+        m_back, QStringLiteral("pencil.line"), QStringLiteral("PISANIE"), [this] { m_close(); }, extras));
 
     column->addWidget(WaveStyle::label(QStringLiteral("Pisz bez zatrzymywania"),
                                        textFont(22, QFont::Bold, Design::serif), Qt::white));
     column->addWidget(
         wrapping(WaveStyle::label(QStringLiteral("Ręka nie staje, myśli płyną — tak wchodzi się we deva."),
-                                  textFont(12.5), warning())));
+                                  textFont(12.5), Color::warning())));
 
     column->addWidget(new SectionLabel(QStringLiteral("CO PISZESZ?")));
     m_streamTile = new ChoiceTile(QStringLiteral("water.waves"), QStringLiteral("Strumień świadomości"),
@@ -197,7 +191,7 @@ WritingSetupView::WritingSetupView(WritingModel* model, WritingLog* log, std::fu
         {[this] { return m_model->track(); }, [this](QString v) { m_model->setTrack(v); }},
         QStringLiteral("pisania"), m_model->musicPlayer()));
 
-    m_record = wrapping(WaveStyle::label(QString(), textFont(12.5, QFont::Bold), success()));
+    m_record = wrapping(WaveStyle::label(QString(), textFont(12.5, QFont::Bold), Color::success()));
     column->addWidget(m_record);
 
     m_start = capsule(
@@ -211,12 +205,7 @@ WritingSetupView::WritingSetupView(WritingModel* model, WritingLog* log, std::fu
     column->addStretch(1);
 
     // A long playlist may not fit the panel: then the column scrolls.
-    auto* scroll = new OptionalScroll(scrolls, [content] { return waveColumn(content); });
-    if (scroll->scrollArea())
-        WaveStyle::quietScrollBar(scroll->scrollArea()->verticalScrollBar());
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(scroll);
+    fillWithWaveColumn(this, scrolls, [content] { return content; });
 
     connect(m_model, &WritingModel::changed, this, &WritingSetupView::refresh);
     connect(m_log, &WritingLog::sessionsChanged, this, [this] {
@@ -305,5 +294,5 @@ void WritingSetupView::refresh() {
     m_record->setVisible(bool(best));
     if (best)
         m_record->setText(WritingLines::toBeatLine(*best));
-    setDimmed(m_start, !canStart());
+    WaveStyle::setEnabledLook(m_start, canStart());
 }

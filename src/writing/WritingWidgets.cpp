@@ -1,11 +1,10 @@
 #include "writing/WritingWidgets.h"
 
+#include "kit/GuardedNav.h"
 #include "kit/Palette.h"
-#include "platform/Symbols.h"
+#include "kit/WaveBlocks.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
@@ -13,15 +12,6 @@ using WaveStyle::textFont;
 
 namespace WritingWidgets {
 
-QColor success() {
-    return Color::hex(0xB9F3D0);
-}
-QColor warning() {
-    return Color::hex(0xFFE3B0);
-}
-QColor noRecord() {
-    return Color::hex(0xFFE4B0);
-}
 QColor streak() {
     return Color::hex(0xFFB86B);
 }
@@ -32,26 +22,23 @@ QLabel* wrapping(QLabel* label) {
     return label;
 }
 
-QLabel* glyph(const QString& symbol, qreal points, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(Symbols::font(points * 1.2));
-    l->setText(Symbols::glyph(symbol));
-    WaveStyle::setTextColor(l, color);
-    return l;
-}
-
 SymbolLabel* headerTitle(const QString& symbol, const QString& text) {
     return new SymbolLabel(symbol, text, textFont(11, QFont::Bold, WaveStyle::Design::sans, 1.2),
                            Color::devaCream());
 }
 
-PillButton* closeButton(std::function<void()> action) {
-    auto* b = new PillButton(QString(), PillButton::circleLook(QStringLiteral("xmark"), 12));
-    b->setObjectName(QStringLiteral("close"));
-    b->setToolTip(QStringLiteral("Zamknij"));
-    b->setAction(std::move(action));
-    return b;
+QHBoxLayout* setupHeader(std::function<void()> back, const QString& symbol, const QString& title,
+                         std::function<void()> close, const QList<QWidget*>& beforeExpand) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(new BackButton(std::move(back)), 0, Qt::AlignVCenter);
+    row->addWidget(headerTitle(symbol, title), 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    for (QWidget* w : beforeExpand)
+        row->addWidget(w, 0, Qt::AlignVCenter);
+    row->addWidget(new ExpandButton, 0, Qt::AlignVCenter);
+    row->addWidget(waveCloseButton(std::move(close)), 0, Qt::AlignVCenter);
+    return row;
 }
 
 PillButton* capsule(const QString& text, const QString& symbol, std::function<void()> action, qreal size,
@@ -60,32 +47,6 @@ PillButton* capsule(const QString& text, const QString& symbol, std::function<vo
         PillButton::capsuleLook(textFont(size, QFont::Bold), ink.isValid() ? ink : Color::oceanInk(),
                                 fill.isValid() ? fill : Color::devaCream(), 16, 9);
     look.symbol = symbol;
-    auto* b = new PillButton(text, look);
-    b->setAction(std::move(action));
-    return b;
-}
-
-void setDimmed(QWidget* widget, bool dimmed) {
-    widget->setEnabled(!dimmed);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    if (!dimmed) {
-        if (effect)
-            widget->setGraphicsEffect(nullptr);
-        return;
-    }
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(0.5);
-}
-
-PillButton* pill(const QString& text, bool filled, std::function<void()> action) {
-    PillButton::Look look = PillButton::capsuleLook(textFont(14, QFont::DemiBold),
-                                                    filled ? Color::oceanInk() : Color::devaCream(),
-                                                    filled ? Color::devaCream() : Color::clear(), 18, 10);
-    if (!filled)
-        look.stroke = Color::withOpacity(Color::devaCream(), 0.7);
     auto* b = new PillButton(text, look);
     b->setAction(std::move(action));
     return b;
@@ -108,17 +69,6 @@ QPlainTextEdit* paperEditor(const QString& objectName, const QString& placeholde
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     WaveStyle::quietScrollBar(edit->verticalScrollBar());
     return edit;
-}
-
-Tint::Tint(qreal radius, double opacity, QWidget* parent)
-    : QWidget(parent)
-    , m_radius(radius)
-    , m_opacity(opacity) {}
-
-void Tint::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(WaveStyle::continuousRect(QRectF(rect()), m_radius), Color::white(m_opacity));
 }
 
 QHBoxLayout* chipRow(int spacing) {

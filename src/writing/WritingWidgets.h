@@ -15,45 +15,24 @@ class QPlainTextEdit;
 namespace WritingWidgets {
 
 // The fixed colours of the writing screens.
-QColor success();  // 0xB9F3D0
-QColor warning();  // 0xFFE3B0
-QColor noRecord(); // 0xFFE4B0
-QColor streak();   // 0xFFB86B
+QColor streak(); // 0xFFB86B
 
 // A plain-text label that wraps.
 QLabel* wrapping(QLabel* label);
-// A lone symbol glyph.
-QLabel* glyph(const QString& symbol, qreal points, const QColor& color, QWidget* parent = nullptr);
 // The small bold, widely spaced title of a screen's top row.
 SymbolLabel* headerTitle(const QString& symbol, const QString& text);
-// The round "xmark" button.
-PillButton* closeButton(std::function<void()> action);
+// A setup screen's top row: back, the title, a flexible space, whatever the
+// screen puts there, expand and close.
+QHBoxLayout* setupHeader(std::function<void()> back, const QString& symbol, const QString& title,
+                         std::function<void()> close, const QList<QWidget*>& beforeExpand = {});
 // A capsule with a symbol and a text: cream with dark ink, unless other colours are given.
 PillButton* capsule(const QString& text, const QString& symbol, std::function<void()> action, qreal size = 13,
                     QColor fill = QColor(), QColor ink = QColor());
-// Disabled controls are drawn at half opacity.
-void setDimmed(QWidget* widget, bool dimmed);
 // An empty row for chips, without margins.
 QHBoxLayout* chipRow(int spacing = 6);
-// A result screen's bottom-row pill: cream with dark ink when filled, else a
-// cream outline.
-PillButton* pill(const QString& text, bool filled, std::function<void()> action);
 
 // A borderless serif editor in ocean ink on the transparent paper under it;
 // lines wrap at its width, so it only ever scrolls down.
 QPlainTextEdit* paperEditor(const QString& objectName, const QString& placeholder);
-
-// A rounded panel of faint white behind its content.
-class Tint : public QWidget {
-public:
-    Tint(qreal radius, double opacity, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    qreal m_radius;
-    double m_opacity;
-};
 
 } // namespace WritingWidgets

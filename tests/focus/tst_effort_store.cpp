@@ -1,3 +1,5 @@
+#include "StoreFolder.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 #include "focus/EffortStore.h"
 #include "platform/JsonFile.h"
@@ -14,10 +16,7 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestFiles::readAll;
 
 QJsonObject readObject(const QString& path) {
     const auto value = Json::parse(readAll(path));
@@ -35,20 +34,15 @@ QDateTime at(int minutes) {
 class TestEffortStore : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
-    QString path(const QString& name = QStringLiteral("efforts.json")) const { return m_dir.filePath(name); }
-    void copyFixture(const QString& name) {
-        QFile::remove(path());
-        QVERIFY(QFile::copy(TestSupport::fixture(QStringLiteral("efforts/") + name), path()));
-        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    StoreFolder m_store{QStringLiteral("efforts.json")};
+    QString path(const QString& name = QStringLiteral("efforts.json")) const {
+        return m_store.filePath(name);
     }
+    void copyFixture(const QString& name) { m_store.plant(QStringLiteral("efforts/") + name, true); }
 
 private slots:
     void initTestCase() { TestSupport::requirePrivateHome(); }
-    void init() {
-        QDir(m_dir.path()).removeRecursively();
-        QDir().mkpath(m_dir.path());
-    }
+    void init() { m_store.reset(); }
 
     void defaultLocation() {
         QCOMPARE(EffortStore::defaultURL(),

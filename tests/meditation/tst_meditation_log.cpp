@@ -1,3 +1,5 @@
+#include "StoreFolder.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 #include "meditation/MeditationLog.h"
 #include "platform/Clock.h"
@@ -10,10 +12,7 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestFiles::readAll;
 
 MeditationSession at(const QDateTime& date, double seconds = 600) {
     MeditationSession s;
@@ -30,22 +29,14 @@ MeditationSession at(const QDateTime& date, double seconds = 600) {
 class TestMeditationLog : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
-    QString path() const { return m_dir.filePath(QStringLiteral("Orvolane/meditation.json")); }
-    void plant(const QString& fixture) {
-        QDir().mkpath(QFileInfo(path()).path());
-        QFile::remove(path());
-        QVERIFY(QFile::copy(TestSupport::fixture(QStringLiteral("meditation/") + fixture), path()));
-        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
-    }
-    QStringList folderEntries() const { return QDir(QFileInfo(path()).path()).entryList(QDir::Files); }
+    StoreFolder m_store{QStringLiteral("Orvolane/meditation.json")};
+    QString path() const { return m_store.path(); }
+    void plant(const QString& fixture) { m_store.plant(QStringLiteral("meditation/") + fixture, true); }
+    QStringList folderEntries() const { return m_store.entries(); }
 
 private slots:
     void initTestCase() { TestSupport::requirePrivateHome(); }
-    void init() {
-        QDir(m_dir.path()).removeRecursively();
-        QDir().mkpath(m_dir.path());
-    }
+    void init() { m_store.reset(); }
 
     void defaultLocation() {
         QCOMPARE(MeditationLog::defaultURL(),

@@ -1,5 +1,6 @@
 #include "../kit/VoiceFakes.h"
 #include "MeditationRig.h"
+#include "NamedButtons.h"
 #include "TestSupport.h"
 #include "WaveRender.h"
 #include "kit/GuardedNav.h"
@@ -19,12 +20,7 @@
 
 namespace {
 
-PillButton* named(QWidget* root, const char* name) {
-    for (PillButton* b : root->findChildren<PillButton*>(QString::fromLatin1(name)))
-        if (!b->isHidden())
-            return b;
-    return nullptr;
-}
+using NamedButtons::named;
 
 QAbstractButton* voiceButton(QWidget* root, const char* name) {
     for (QAbstractButton* b : root->findChildren<QAbstractButton*>(QString::fromLatin1(name)))

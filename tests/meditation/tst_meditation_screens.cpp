@@ -1,5 +1,6 @@
 // The setup, session and reflection screens over a model on fakes.
 #include "MeditationRig.h"
+#include "NamedButtons.h"
 #include "TestSupport.h"
 #include "WaveRender.h"
 #include "kit/FrameTicker.h"
@@ -25,10 +26,7 @@
 namespace {
 
 PillButton* named(QWidget* root, const char* name) {
-    for (PillButton* b : root->findChildren<PillButton*>(QString::fromLatin1(name)))
-        if (b->isVisibleTo(root))
-            return b;
-    return nullptr;
+    return NamedButtons::shownNamed(root, name);
 }
 
 double opacity(QWidget* w) {

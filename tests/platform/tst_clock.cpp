@@ -1,6 +1,8 @@
 #include "platform/Clock.h"
+#include "platform/FramePulse.h"
 
 #include <QtTest>
+#include <cmath>
 
 class TestClock : public QObject {
     Q_OBJECT
@@ -62,6 +64,58 @@ private slots:
         int n = 0;
         auto t = Clock::system().after(0.0, [&] { ++n; });
         QTRY_COMPARE(n, 1);
+    }
+
+    void frameIntervalsShareThePulse_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<int>("pulses");
+        QTest::newRow("a sixtieth") << 1.0 / 60 << 1;
+        QTest::newRow("a thirtieth") << 1.0 / 30 << 2;
+        QTest::newRow("17 ms") << 0.017 << 1;
+        QTest::newRow("34 ms") << 0.034 << 2;
+        QTest::newRow("a fiftieth") << 1.0 / 50 << 0;
+        QTest::newRow("18 ms, faster than a pulse allows") << 0.018 << 0;
+        QTest::newRow("a tenth") << 0.1 << 0;
+        QTest::newRow("none") << 0.0 << 0;
+        QTest::newRow("not a number") << std::nan("") << 0;
+    }
+
+    void frameIntervalsShareThePulse() {
+        QFETCH(double, seconds);
+        QFETCH(int, pulses);
+        QCOMPARE(FramePulse::pulsesFor(seconds), pulses);
+    }
+
+    // Frames of one and of two pulses come on the same pulses, whenever each
+    // timer started; a call may cancel its own timer and start another.
+    void framesComeTogether() {
+        QCOMPARE(FramePulse::members(), 0);
+        int pulse = 0;
+        QList<int> halfA, halfB, late;
+        auto every = Clock::system().every(1.0 / 60, [&] { ++pulse; });
+        auto a = Clock::system().every(1.0 / 30, [&] { halfA << pulse; });
+        QTRY_VERIFY(pulse >= 3);
+        auto b = Clock::system().every(1.0 / 30, [&] { halfB << pulse; });
+        std::unique_ptr<Clock::Timer> once;
+        std::unique_ptr<Clock::Timer> joined;
+        once = Clock::system().every(1.0 / 60, [&] {
+            once.reset();
+            joined = Clock::system().every(1.0 / 60, [&] { late << pulse; });
+        });
+        QTRY_VERIFY(halfB.size() >= 4);
+        QVERIFY(!once);
+        QVERIFY(late.size() >= 4);
+        for (int i = 1; i < halfA.size(); ++i)
+            QCOMPARE(halfA.at(i) - halfA.at(i - 1), 2);
+        for (int p : halfB)
+            QVERIFY2(halfA.contains(p), qPrintable(QString::number(p)));
+        every.reset();
+        QCOMPARE(FramePulse::members(), 3);
+        a.reset();
+        b.reset();
+        joined->cancel();
+        QVERIFY(!joined->isActive());
+        QCOMPARE(FramePulse::members(), 0);
     }
 };
 

@@ -371,6 +371,38 @@ private slots:
         QCOMPARE(s.d().morph()->level(), WindowLevel::floating);
     }
 
+    // The background is left out under the grown wave's water, which paints
+    // over it opaque: every frame is the same as with the background there.
+    void theGrownWaveCoversItsOpaqueArea() {
+        Stage s;
+        const QRectF rect(486, 125, 540, 720);
+        s.d().placeWave(rect);
+        FloatingPanel* wave = s.d().morph();
+        const QRect water = wave->opaqueArea();
+        QVERIFY(!water.isEmpty());
+        QVERIFY(QRect(QPoint(0, 0), wave->size()).contains(water));
+        const auto picture = [&](qreal dpr) {
+            QImage image(wave->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            wave->render(&image);
+            return image;
+        };
+        for (int frame = 0; frame < 4; ++frame, s.clock.advance(0.37)) {
+            for (qreal dpr : {1.0, 2.0}) {
+                const QImage with = picture(dpr);
+                for (int y = water.top() * dpr; y <= water.bottom() * dpr; y += 7)
+                    for (int x = water.left() * dpr; x <= water.right() * dpr; x += 5)
+                        QCOMPARE(qAlpha(with.pixel(x, y)), 255);
+                wave->setOpaqueArea(QRect());
+                QCOMPARE(with, picture(dpr));
+                s.d().placeWave(rect);
+            }
+        }
+        s.d().dismissWave();
+        QVERIFY(wave->opaqueArea().isEmpty());
+    }
+
     void withoutAScreenNothingPlays() {
         Stage s;
         s.screens.setScreens({});

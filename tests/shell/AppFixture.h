@@ -8,6 +8,7 @@
 #include "kit/WaveBlocks.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/FloatingPanel.h"
 #include "platform/GlobalClickMonitor.h"
 #include "platform/Paths.h"
 #include "platform/ReduceMotion.h"
@@ -125,3 +126,14 @@ struct AppFixture {
     // The desktop's own tray icon in place of the fake (session tests).
     bool realTray = false;
 };
+
+// The view a panel hosts, when it is a View.
+template <typename View> View* hostedView(FloatingPanel* panel) {
+    auto* host = qobject_cast<FirstClickHostingView*>(panel->contentView());
+    return host ? qobject_cast<View*>(host->rootView()) : nullptr;
+}
+
+// The screen the deva wave shows now, when it is a View.
+template <typename View> View* waveScreen(const AppDelegate& app) {
+    return hostedView<View>(app.profilePanel());
+}

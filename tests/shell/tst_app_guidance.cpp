@@ -15,11 +15,6 @@
 
 namespace {
 
-template <typename View> View* hosted(FloatingPanel* panel) {
-    auto* host = qobject_cast<FirstClickHostingView*>(panel->contentView());
-    return host ? qobject_cast<View*>(host->rootView()) : nullptr;
-}
-
 void settle() {
     enginePool()->waitForDone(10000);
     for (int i = 0; i < 5; ++i)
@@ -42,7 +37,7 @@ private slots:
         AppDelegate& app = f.launch();
         app.showWhatsUp();
         app.startDevaChat(DevaOption::boost);
-        auto* pager = hosted<InspirationView>(app.profilePanel());
+        auto* pager = hostedView<InspirationView>(app.profilePanel());
         QVERIFY(pager);
         QVERIFY(app.profilePanel()->isVisible());
         QVERIFY(!app.whatsUpPanel()->isVisible());
@@ -57,7 +52,7 @@ private slots:
         app.reopenDeva();
         f.clock.advance(1);
         QVERIFY(app.profilePanel()->isVisible());
-        QCOMPARE(hosted<InspirationView>(app.profilePanel()), pager);
+        QCOMPARE(hostedView<InspirationView>(app.profilePanel()), pager);
         QCOMPARE(pager->index(), 7);
 
         QTest::mouseClick(pager->findChild<BackButton*>()->button(), Qt::LeftButton);
@@ -66,7 +61,7 @@ private slots:
         QVERIFY(app.whatsUpPanel()->isVisible());
         // Chosen again it starts over.
         app.startDevaChat(DevaOption::boost);
-        QCOMPARE(hosted<InspirationView>(app.profilePanel())->index(), 0);
+        QCOMPARE(hostedView<InspirationView>(app.profilePanel())->index(), 0);
     }
 
     void motivationRoad() {
@@ -87,7 +82,7 @@ private slots:
         app.showWhatsUp();
 
         app.showMotivation(true); // nothing shown yet: a draw all the same
-        auto* screen = hosted<MotivationView>(app.profilePanel());
+        auto* screen = hostedView<MotivationView>(app.profilePanel());
         QVERIFY(screen);
         QVERIFY(screen->card());
         QCOMPARE(screen->state(), DevaState::boredom);
@@ -100,7 +95,7 @@ private slots:
         QCOMPARE(*app.motivation().current(), first);
         app.showMotivation(false);
         QVERIFY(app.motivation().current()->conceptId != first.conceptId);
-        screen = hosted<MotivationView>(app.profilePanel());
+        screen = hostedView<MotivationView>(app.profilePanel());
         QCOMPARE(screen->card()->item(), *app.motivation().current());
         settle();
         const QList<QJsonObject> records = engine.records();
@@ -116,10 +111,10 @@ private slots:
         app.solo().setTask(QStringLiteral("Raport"));
         QTest::mouseClick(screen->findChild<QAbstractButton*>(QStringLiteral("challenge")), Qt::LeftButton);
         QCOMPARE(app.solo().task(), QString());
-        auto* setup = hosted<SoloSetupView>(app.profilePanel());
+        auto* setup = hostedView<SoloSetupView>(app.profilePanel());
         QVERIFY(setup);
         setup->findChild<BackButton*>()->button()->click();
-        screen = hosted<MotivationView>(app.profilePanel());
+        screen = hostedView<MotivationView>(app.profilePanel());
         QVERIFY(screen);
         QVERIFY(app.profilePanel()->isVisible());
         QCOMPARE(*app.motivation().current(), shown);
@@ -130,9 +125,9 @@ private slots:
         QVERIFY(app.whatsUpPanel()->isVisible());
 
         app.showMotivation(true);
-        QTest::mouseClick(
-            hosted<MotivationView>(app.profilePanel())->findChild<QAbstractButton*>(QStringLiteral("close")),
-            Qt::LeftButton);
+        QTest::mouseClick(hostedView<MotivationView>(app.profilePanel())
+                              ->findChild<QAbstractButton*>(QStringLiteral("close")),
+                          Qt::LeftButton);
         QVERIFY(!app.profilePanel()->isVisible());
         QCOMPARE(app.hiddenDevaPanel(), app.profilePanel());
     }
@@ -143,7 +138,7 @@ private slots:
         AppDelegate& app = f.launch();
         app.showWhatsUp();
         app.showMotivation(false);
-        auto* screen = hosted<MotivationView>(app.profilePanel());
+        auto* screen = hostedView<MotivationView>(app.profilePanel());
         QVERIFY(screen);
         QVERIFY(!screen->card());
         QVERIFY(!app.motivation().current());

@@ -15,18 +15,10 @@ using namespace Desktop;
 
 namespace {
 
-int mappedOfSize(QSize size) {
-    return int(Desktop::mappedWindowsOfSize(size).size());
-}
-
 // The window manager unmaps a window for a moment while it frames it, so a
 // count may be right and then briefly wrong: one sighting is enough.
 bool seenOnce(const std::function<bool()>& check, int ms) {
     return QTest::qWaitFor(check, ms);
-}
-
-void shot(const QString& name) {
-    keep(screenshot(), name);
 }
 
 } // namespace
@@ -42,18 +34,11 @@ private slots:
 
     void theApplicationOnADesktop() {
         QProcess orvo;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
-        env.insert(QStringLiteral("ORVO_TRACE_FIRST_FRAME"), QStringLiteral("1"));
-        orvo.setProcessEnvironment(env);
+        orvo.setProcessEnvironment(
+            environmentWith({QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_TRACE_FIRST_FRAME")}));
         orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
         QVERIFY(orvo.waitForStarted());
-        auto cleanup = qScopeGuard([&orvo] {
-            if (orvo.state() != QProcess::NotRunning) {
-                orvo.kill();
-                orvo.waitForFinished();
-            }
-        });
+        const KillOnLeave cleanup{orvo};
 
         // The companion walks in to its default spot, 40 points from the
         // bottom right corner of the visible frame.
@@ -64,7 +49,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT((books = windowsNamed(QStringLiteral("Książeczka ORVO"))).size(), 1, 15000);
         const QString book = books.first();
         QTRY_COMPARE_WITH_TIMEOUT(geometry(book), QRect(home, QSize(182, 238)), 10000);
-        shot(QStringLiteral("session-companion"));
+        keepScreenshot(QStringLiteral("session-companion"));
 
         // The tray icon sits in the tray, and its menu opens.
         const QString tree = run(QStringLiteral("xwininfo"), {"-root", "-tree"});
@@ -84,23 +69,23 @@ private slots:
                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
                     .size() > before,
             5000);
-        shot(QStringLiteral("session-tray-menu"));
+        keepScreenshot(QStringLiteral("session-tray-menu"));
         xdotool({"key", "Escape"});
         QTest::qWait(300);
 
         // One click shows the bubble of deva conditions beside it.
         const QPoint centre = home + QPoint(91, 130);
         xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
-        QVERIFY(seenOnce([] { return mappedOfSize(QSize(376, 370)) == 1; }, 5000));
+        QVERIFY(seenOnce([] { return mappedCount(QSize(376, 370)) == 1; }, 5000));
         QTest::qWait(400);
-        shot(QStringLiteral("session-bubble"));
+        keepScreenshot(QStringLiteral("session-bubble"));
 
         // A real double click opens the deva wave on the What's up panel.
         xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y() + 10), "click",
                  "--repeat", "2", "--delay", "80", "1"});
-        QVERIFY(seenOnce([] { return mappedOfSize(QSize(540, 720)) == 1; }, 10000));
+        QVERIFY(seenOnce([] { return mappedCount(QSize(540, 720)) == 1; }, 10000));
         QTest::qWait(800);
-        shot(QStringLiteral("session-whatsup"));
+        keepScreenshot(QStringLiteral("session-whatsup"));
 
         // A drag moves the companion and the spot is kept.
         xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "mousedown", "1"});

@@ -91,10 +91,8 @@ private slots:
         const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
         m_home =
             QRect(QPoint(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238), QSize(182, 238));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
-        env.insert(QStringLiteral("ORVO_NO_ENTRANCE"), QStringLiteral("1"));
-        m_orvo.setProcessEnvironment(env);
+        m_orvo.setProcessEnvironment(
+            environmentWith({QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")}));
         m_orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
         QVERIFY(m_orvo.waitForStarted());
         QString book;

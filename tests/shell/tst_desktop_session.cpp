@@ -27,10 +27,6 @@ QString arg(int n) {
     return QString::number(n);
 }
 
-void click(QPoint at) {
-    xdotool({"mousemove", arg(at.x()), arg(at.y()), "click", "1"});
-}
-
 // Puts the pointer at `at` and waits until a press there reaches window. On
 // a loaded machine the input shape that follows the painting, and the window
 // manager's restacking, settle later than the picture: a press sent before
@@ -96,10 +92,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&m_other));
         QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("Inny program")).size(), 1, 20000);
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
-        env.insert(QStringLiteral("ORVO_NO_ENTRANCE"), QStringLiteral("1"));
-        m_orvo.setProcessEnvironment(env);
+        m_orvo.setProcessEnvironment(
+            environmentWith({QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")}));
         m_orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
         QVERIFY(m_orvo.waitForStarted());
         // One sighting each: the window manager unmaps a window for a moment
@@ -134,18 +128,18 @@ private slots:
         const int before = m_other.presses;
         const QPoint corner = m_home.topLeft() + QPoint(6, 40);
         QVERIFY(pointAt(corner, otherWindow()));
-        click(corner);
+        clickAt(corner);
         QTRY_COMPARE_WITH_TIMEOUT(m_other.presses, before + 1, 20000);
         // The figure itself takes the press: the bubble opens beside it.
         const QPoint figure = m_home.topLeft() + QPoint(91, 130);
         QVERIFY(pointAt(figure, m_book));
-        click(figure);
+        clickAt(figure);
         QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(376, 370)).size(), 1, 20000);
         QTest::qWait(500);
         keep(screenshot(), prefix() + "corner-bubble");
         QCOMPARE(m_other.presses, before + 1);
         QVERIFY(pointAt(figure, m_book));
-        click(figure);
+        clickAt(figure);
         QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(376, 370)).size(), 0, 20000);
     }
 
@@ -162,14 +156,14 @@ private slots:
         keep(screenshot(), prefix() + "form-before");
 
         QVERIFY(pointAt(geometry(m_form).center(), m_form));
-        click(geometry(m_form).center());
+        clickAt(geometry(m_form).center());
         // The companion turns into the aura and no bubble opens.
         QTRY_VERIFY_WITH_TIMEOUT(changed(book, windowPicture(m_book)) > 0.05, 20000);
         QTest::qWait(800);
         QCOMPARE(orvoOfSize(QSize(376, 370)).size(), 0);
         keep(screenshot(), prefix() + "form-after");
         QVERIFY(pointAt(geometry(m_form).center(), m_form));
-        click(geometry(m_form).center());
+        clickAt(geometry(m_form).center());
         QTest::qWait(600);
     }
 
@@ -214,7 +208,7 @@ private slots:
         // Closed again with its close button, top right.
         const QPoint close = panel.topLeft() + QPoint(panel.width() - 42, 42);
         QVERIFY(pointAt(close, whatsUp));
-        click(close);
+        clickAt(close);
         QTRY_COMPARE_WITH_TIMEOUT(orvoOfSize(QSize(540, 720)).size(), 0, 20000);
     }
 
@@ -247,13 +241,13 @@ private slots:
         if (isAbove(m_book, windowsNamed(QStringLiteral("Inny program")).first())) {
             const int before = m_other.presses;
             QVERIFY(pointAt(corner, otherWindow()));
-            click(corner);
+            clickAt(corner);
             QTRY_COMPARE_WITH_TIMEOUT(m_other.presses, before + 1, 20000);
         }
 
         // The other program's window, raised by a click on it, covers both.
         QVERIFY(pointAt(other.bottomRight() - QPoint(20, 20), otherWindow()));
-        click(other.bottomRight() - QPoint(20, 20));
+        clickAt(other.bottomRight() - QPoint(20, 20));
         const QString otherId = windowsNamed(QStringLiteral("Inny program")).first();
         QTRY_VERIFY_WITH_TIMEOUT(isAbove(otherId, m_book) && isAbove(otherId, m_form), 20000);
         QVERIFY(isAbove(m_form, m_book));

@@ -21,8 +21,7 @@ namespace {
 const QRectF kWave(450, 80, 540, 720);
 
 FocusTimerView* timerView(AppDelegate& app) {
-    auto* host = qobject_cast<FirstClickHostingView*>(app.profilePanel()->contentView());
-    return host ? qobject_cast<FocusTimerView*>(host->rootView()) : nullptr;
+    return waveScreen<FocusTimerView>(app);
 }
 
 QStringList notes(const ChatModel& chat) {

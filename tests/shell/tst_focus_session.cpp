@@ -38,8 +38,7 @@ void shot(const QString& name) {
 }
 
 FocusTimerView* timerView(AppDelegate& app) {
-    auto* host = qobject_cast<FirstClickHostingView*>(app.profilePanel()->contentView());
-    return host ? qobject_cast<FocusTimerView*>(host->rootView()) : nullptr;
+    return waveScreen<FocusTimerView>(app);
 }
 
 } // namespace

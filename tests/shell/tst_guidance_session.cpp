@@ -1,6 +1,7 @@
 #include "../engine/StandInEngine.h"
 #include "AppFixture.h"
 #include "Desktop.h"
+#include "TestScreens.h"
 #include "engine/EngineTask.h"
 #include "guidance/InspirationView.h"
 #include "guidance/MotivationLibrary.h"
@@ -14,52 +15,10 @@
 #include <QtTest>
 
 using namespace Desktop;
+using TestScreens::centreIn;
+using TestScreens::layOut;
 
 namespace {
-
-void click(const QPoint& at, int times = 1) {
-    QStringList args{"mousemove", QString::number(at.x()), QString::number(at.y()), "click"};
-    if (times > 1)
-        args << "--repeat" << QString::number(times) << "--delay"
-             << "80";
-    xdotool(args << "1");
-}
-
-void shot(const QString& name) {
-    keep(screenshot(), name);
-}
-
-int mappedOfSize(QSize size, qint64 pid) {
-    return int(mappedWindowsOfSize(size, pid).size());
-}
-
-// The companion's window once it stands at its default spot, 40 points from
-// the bottom right corner of the visible frame; empty when it never does.
-QString companionAt(const QPoint& home, qint64 pid) {
-    QString book;
-    const bool there = QTest::qWaitFor(
-        [&] {
-            const QStringList found = windowsNamed(QStringLiteral("Książeczka ORVO"), pid);
-            book = found.size() == 1 ? found.first() : QString();
-            return !book.isEmpty() && geometry(book) == QRect(home, QSize(182, 238));
-        },
-        25000);
-    return there ? book : QString();
-}
-
-// Where a child of a screen laid out at the wave panel's size stands in it.
-QPoint centreIn(const QWidget* screen, const QWidget* child) {
-    return child->mapTo(screen, child->rect().center());
-}
-
-// A screen laid out at the wave panel's size without showing it, for where
-// its controls stand.
-void layOut(QWidget& screen) {
-    screen.setAttribute(Qt::WA_DontShowOnScreen);
-    screen.resize(540, 720);
-    screen.show();
-    QCoreApplication::processEvents();
-}
 
 bool gold(const QColor& c) {
     return c.red() > 220 && c.green() > 170 && c.green() < 230 && c.blue() < 140;
@@ -101,26 +60,19 @@ private slots:
             dots << centreIn(&pager, dot);
 
         QProcess orvo;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
-        env.insert(QStringLiteral("ORVO_NO_ENTRANCE"), QStringLiteral("1"));
-        orvo.setProcessEnvironment(env);
+        orvo.setProcessEnvironment(
+            environmentWith({QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")}));
         orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
         QVERIFY(orvo.waitForStarted());
-        const auto stop = qScopeGuard([&orvo] {
-            if (orvo.state() != QProcess::NotRunning) {
-                orvo.kill();
-                orvo.waitForFinished();
-            }
-        });
+        const KillOnLeave stop{orvo};
         const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
         const QPoint home(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238);
         const qint64 pid = orvo.processId();
         QVERIFY(!companionAt(home, pid).isEmpty());
         const QPoint companion = home + QPoint(91, 140);
 
-        click(companion, 2);
-        QVERIFY(QTest::qWaitFor([pid] { return mappedOfSize(QSize(540, 720), pid) == 1; }, 10000));
+        clickAt(companion, 2);
+        QVERIFY(QTest::qWaitFor([pid] { return mappedCount(QSize(540, 720), pid) == 1; }, 10000));
         const QRect panel = geometry(mappedWindowsOfSize(QSize(540, 720), pid).first());
         const QPoint at = panel.topLeft();
         const auto pixel = [](const QPoint& p) { return screenshot().pixelColor(p); };
@@ -132,34 +84,34 @@ private slots:
             return -1;
         };
         QVERIFY(QTest::qWaitFor([&] { return creamy(pixel(at + disc)); }, 5000));
-        shot(QStringLiteral("guidance-whatsup"));
+        keepScreenshot(QStringLiteral("guidance-whatsup"));
 
-        click(at + boost);
+        clickAt(at + boost);
         QVERIFY(QTest::qWaitFor([&] { return shownStory() == 0; }, 5000));
-        shot(QStringLiteral("guidance-story-1"));
-        click(at + centreIn(&pager, pager.nextButton()));
+        keepScreenshot(QStringLiteral("guidance-story-1"));
+        clickAt(at + centreIn(&pager, pager.nextButton()));
         QVERIFY(QTest::qWaitFor([&] { return shownStory() == 1; }, 5000));
-        click(at + centreIn(&pager, pager.previousButton()));
+        clickAt(at + centreIn(&pager, pager.previousButton()));
         QVERIFY(QTest::qWaitFor([&] { return shownStory() == 0; }, 5000));
         QTest::qWait(400); // past the fade, so the second click lands on the new card's pager
-        click(at + centreIn(&pager, pager.previousButton()));
+        clickAt(at + centreIn(&pager, pager.previousButton()));
         QVERIFY(QTest::qWaitFor([&] { return shownStory() == 7; }, 5000));
         QTest::qWait(400);
-        shot(QStringLiteral("guidance-story-8"));
+        keepScreenshot(QStringLiteral("guidance-story-8"));
 
-        click(at + centreIn(&pager, pager.findChild<QWidget*>(QStringLiteral("close"))));
-        QVERIFY(QTest::qWaitFor([pid] { return mappedOfSize(QSize(540, 720), pid) == 0; }, 5000));
-        shot(QStringLiteral("guidance-closed"));
-        click(companion, 2);
+        clickAt(at + centreIn(&pager, pager.findChild<QWidget*>(QStringLiteral("close"))));
+        QVERIFY(QTest::qWaitFor([pid] { return mappedCount(QSize(540, 720), pid) == 0; }, 5000));
+        keepScreenshot(QStringLiteral("guidance-closed"));
+        clickAt(companion, 2);
         QVERIFY(QTest::qWaitFor([&] { return shownStory() == 7; }, 5000));
         QTest::qWait(600);
-        shot(QStringLiteral("guidance-reopened-8"));
+        keepScreenshot(QStringLiteral("guidance-reopened-8"));
 
-        click(at + centreIn(&pager, pager.findChild<BackButton*>()->button()));
+        clickAt(at + centreIn(&pager, pager.findChild<BackButton*>()->button()));
         QVERIFY(QTest::qWaitFor([&] { return shownStory() == -1 && creamy(pixel(at + disc)); }, 5000));
         QTest::qWait(600);
-        shot(QStringLiteral("guidance-back-whatsup"));
-        QCOMPARE(mappedOfSize(QSize(540, 720), pid), 1);
+        keepScreenshot(QStringLiteral("guidance-back-whatsup"));
+        QCOMPARE(mappedCount(QSize(540, 720), pid), 1);
 
         orvo.terminate();
         QVERIFY(orvo.waitForFinished(15000));
@@ -200,8 +152,7 @@ private slots:
         app.showWhatsUp();
         app.showMotivation(false);
         QVERIFY(QTest::qWaitForWindowExposed(app.profilePanel()));
-        auto* host = qobject_cast<FirstClickHostingView*>(app.profilePanel()->contentView());
-        auto* screen = qobject_cast<MotivationView*>(host->rootView());
+        auto* screen = waveScreen<MotivationView>(app);
         QVERIFY(screen && screen->card());
         const MotivationItem first = *app.motivation().current();
         QCOMPARE(screen->card()->item(), first);
@@ -209,10 +160,10 @@ private slots:
         enginePool()->waitForDone(10000);
         QTest::qWait(500);
         QCOMPARE(*app.motivation().current(), first);
-        shot(QStringLiteral("guidance-motivation-first"));
+        keepScreenshot(QStringLiteral("guidance-motivation-first"));
 
         auto* another = screen->findChild<QWidget*>(QStringLiteral("another"));
-        click(another->mapToGlobal(another->rect().center()));
+        clickAt(another->mapToGlobal(another->rect().center()));
         QTRY_COMPARE(engine.records().size(), 2);
         const QJsonObject second = engine.records().at(1).value("request").toObject();
         QVERIFY(second.value("concept").toString() != first.conceptId);
@@ -223,7 +174,7 @@ private slots:
         QCOMPARE(refined.lensLabel, QStringLiteral("W zespole"));
         QTRY_COMPARE(screen->card()->item(), refined);
         QTest::qWait(600);
-        shot(QStringLiteral("guidance-motivation-refined"));
+        keepScreenshot(QStringLiteral("guidance-motivation-refined"));
     }
 };
 

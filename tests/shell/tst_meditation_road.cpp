@@ -1,5 +1,6 @@
 #include "../meditation/MeditationRig.h"
 #include "AppFixture.h"
+#include "NamedButtons.h"
 #include "kit/GuardedNav.h"
 #include "kit/SaveOrBurn.h"
 #include "kit/SetupControls.h"
@@ -22,20 +23,8 @@
 
 namespace {
 
-PillButton* named(QWidget* root, const char* name) {
-    for (PillButton* b : root->findChildren<PillButton*>(QString::fromLatin1(name)))
-        if (!b->isHidden())
-            return b;
-    return nullptr;
-}
-
-// Runs a guarded nav's button, confirming when it asks; the screen may be gone after.
-void press(GuardedNav* nav, PillButton* button) {
-    QPointer<GuardedNav> guard(nav);
-    button->click();
-    if (guard && guard->pending())
-        named(guard, "confirm")->click();
-}
+using NamedButtons::named;
+using NamedButtons::pressConfirming;
 
 } // namespace
 
@@ -59,10 +48,7 @@ struct Road {
         MeditationBell::setShared(nullptr);
         WritingMusic::setShared(nullptr);
     }
-    template <typename View> View* screen() const {
-        auto* host = qobject_cast<FirstClickHostingView*>(app->profilePanel()->contentView());
-        return host ? qobject_cast<View*>(host->rootView()) : nullptr;
-    }
+    template <typename View> View* screen() const { return waveScreen<View>(*app); }
     MeditationModel& model() const { return app->meditation(); }
     MeditationLog& log() const { return app->meditationLog(); }
     DoneLog& wins() const { return app->doneLog(); }
@@ -139,7 +125,7 @@ private slots:
                 r.bell->count(MeditationBell::Kind::end) == 1);
 
         // Back after the save keeps it, and the wave returns to its size.
-        press(result->nav(), result->nav()->backButton());
+        pressConfirming(result->nav(), result->nav()->backButton());
         QVERIFY(r.screen<MeditationSetupView>());
         QVERIFY(!WaveWindow::shared().expanded());
         QCOMPARE(r.log().sessions().size(), 1);
@@ -179,7 +165,7 @@ private slots:
             named(result->decision(), "confirmBurn")->click();
             result->againButton()->click();
         } else {
-            press(result->nav(), result->nav()->backButton());
+            pressConfirming(result->nav(), result->nav()->backButton());
         }
         QVERIFY(r.screen<MeditationSetupView>());
         QVERIFY(!WaveWindow::shared().expanded());
@@ -193,7 +179,7 @@ private slots:
         QVERIFY(WaveWindow::shared().expanded());
         r.advance(100);
         auto* session = r.screen<MeditationSessionView>();
-        press(session->nav(), session->nav()->backButton());
+        pressConfirming(session->nav(), session->nav()->backButton());
         QCOMPARE(r.model().phase(), MeditationModel::Phase::setup);
         QVERIFY(r.screen<MeditationSetupView>());
         QVERIFY(!WaveWindow::shared().expanded());
@@ -216,7 +202,7 @@ private slots:
     void closeUndecidedSaves() {
         Road r;
         MeditationResultView* result = r.meditate();
-        press(result->nav(), result->nav()->closeButton());
+        pressConfirming(result->nav(), result->nav()->closeButton());
         QCOMPARE(r.log().sessions().size(), 1);
         QCOMPARE(r.wins().entries().size(), 1);
         QVERIFY(!r.app->profilePanel()->isVisible());
@@ -301,10 +287,10 @@ private slots:
             v->confirmBurnButton()->click();
             QVERIFY(r.whatsUpShown());
         } else if (how == QLatin1String("back")) {
-            press(v->nav(), v->nav()->backButton());
+            pressConfirming(v->nav(), v->nav()->backButton());
             QVERIFY(r.screen<MeditationSetupView>());
         } else {
-            press(v->nav(), v->nav()->closeButton());
+            pressConfirming(v->nav(), v->nav()->closeButton());
             QVERIFY(!r.app->profilePanel()->isVisible());
             QCOMPARE(r.app->hiddenDevaPanel(), r.app->profilePanel());
         }

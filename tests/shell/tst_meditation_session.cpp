@@ -1,6 +1,7 @@
 #include "../meditation/MeditationRig.h"
 #include "AppFixture.h"
 #include "Desktop.h"
+#include "TestScreens.h"
 #include "guidance/WhatsUpView.h"
 #include "kit/GuardedNav.h"
 #include "kit/SaveOrBurn.h"
@@ -27,44 +28,13 @@
 #include <QtTest>
 
 using namespace Desktop;
+using TestScreens::centreIn;
+using TestScreens::layOut;
 
 namespace {
 
-void click(const QPoint& at, int times = 1) {
-    QStringList args{"mousemove", QString::number(at.x()), QString::number(at.y()), "click"};
-    if (times > 1)
-        args << "--repeat" << QString::number(times) << "--delay"
-             << "80";
-    xdotool(args << "1");
-}
-
 void type(const QString& text) {
     xdotool({"type", "--delay", "40", text});
-}
-
-void shot(const QString& name) {
-    keep(screenshot(), name);
-}
-
-QString companionAt(const QPoint& home, qint64 pid) {
-    QString book;
-    const bool there = QTest::qWaitFor(
-        [&] {
-            const QStringList found = windowsNamed(QStringLiteral("Książeczka ORVO"), pid);
-            book = found.size() == 1 ? found.first() : QString();
-            return !book.isEmpty() && geometry(book) == QRect(home, QSize(182, 238));
-        },
-        25000);
-    return there ? book : QString();
-}
-
-// A screen laid out at a panel's size without showing it, for where its controls stand.
-void layOut(QWidget& screen, QSize size) {
-    screen.setAttribute(Qt::WA_DontShowOnScreen);
-    screen.resize(size);
-    screen.show();
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
 }
 
 bool creamy(const QColor& c) {
@@ -83,10 +53,6 @@ bool shows(const QPoint& at, bool (*colour)(const QColor&)) {
 // A point on a capsule's own fill, clear of its label: just inside its left end.
 QPoint fillOf(const QWidget* screen, const QWidget* child) {
     return child->mapTo(screen, QPoint(child->height() / 2, child->height() / 2));
-}
-
-QPoint centreIn(const QWidget* screen, const QWidget* child) {
-    return child->mapTo(screen, child->rect().center());
 }
 
 QByteArray readAll(const QString& path) {
@@ -214,51 +180,44 @@ private slots:
         const QPoint keepFill = fillOf(&editor, editor.view()->saveButton());
 
         QProcess orvo;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
-        env.insert(QStringLiteral("ORVO_NO_ENTRANCE"), QStringLiteral("1"));
-        orvo.setProcessEnvironment(env);
+        orvo.setProcessEnvironment(
+            environmentWith({QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")}));
         orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
         QVERIFY(orvo.waitForStarted());
-        const auto stop = qScopeGuard([&orvo] {
-            if (orvo.state() != QProcess::NotRunning) {
-                orvo.kill();
-                orvo.waitForFinished();
-            }
-        });
+        const KillOnLeave stop{orvo};
         const QPoint home(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238);
         const qint64 pid = orvo.processId();
         QVERIFY(!companionAt(home, pid).isEmpty());
 
-        click(home + QPoint(91, 140), 2);
+        clickAt(home + QPoint(91, 140), 2);
         QVERIFY(
             QTest::qWaitFor([pid] { return mappedWindowsOfSize(QSize(540, 720), pid).size() == 1; }, 10000));
         const QPoint at = geometry(mappedWindowsOfSize(QSize(540, 720), pid).first()).topLeft();
         QTest::qWait(1500); // the panel fades in
-        shot(QStringLiteral("meditation-session-whatsup"));
-        click(at + meditationCard);
+        keepScreenshot(QStringLiteral("meditation-session-whatsup"));
+        clickAt(at + meditationCard);
         QVERIFY(shows(at + startFill, creamy));
         QTest::qWait(500);
-        shot(QStringLiteral("meditation-session-setup"));
-        click(at + start);
+        keepScreenshot(QStringLiteral("meditation-session-setup"));
+        clickAt(at + start);
         QVERIFY(QTest::qWaitFor([&] { return mappedWindowsOfSize(enlarged, pid).size() >= 1; }, 10000));
         const QPoint big = geometry(mappedWindowsOfSize(enlarged, pid).first()).topLeft();
         QTest::qWait(2000);
-        shot(QStringLiteral("meditation-session-preparation"));
+        keepScreenshot(QStringLiteral("meditation-session-preparation"));
         // The finish button is dimmed through the preparation.
         QVERIFY(shows(big + finishFill, creamy));
         QTest::qWait(1000);
-        shot(QStringLiteral("meditation-session-running"));
-        click(big + finish);
+        keepScreenshot(QStringLiteral("meditation-session-running"));
+        clickAt(big + finish);
         QVERIFY(shows(big + saveFill, creamy));
         QTest::qWait(500);
-        shot(QStringLiteral("meditation-session-result"));
-        click(big + mood);
-        click(big + note);
+        keepScreenshot(QStringLiteral("meditation-session-result"));
+        clickAt(big + mood);
+        clickAt(big + note);
         type(QStringLiteral("cisza i fale"));
-        click(big + save);
+        clickAt(big + save);
         QTest::qWait(800);
-        shot(QStringLiteral("meditation-session-saved"));
+        keepScreenshot(QStringLiteral("meditation-session-saved"));
 
         const QString data = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Orvolane/");
         QTRY_COMPARE_WITH_TIMEOUT(storedArray(data + QStringLiteral("meditation.json")).size(), 1, 20000);
@@ -286,18 +245,18 @@ private slots:
         savedResult.decision()->findChild<PillButton*>(QStringLiteral("save"))->click();
         QCoreApplication::processEvents();
         const QPoint reflect = centreIn(&savedResult, savedResult.reflectButton());
-        click(big + reflect);
+        clickAt(big + reflect);
         QVERIFY(shows(big + centreIn(&editor, editor.view()->editor()), creamy));
         QTest::qWait(800); // the writing area takes the keyboard shortly after
         type(QStringLiteral("Morze i jedno zdanie."));
         // Saving is possible once the text is there.
         QVERIFY(shows(big + keepFill, gold));
-        shot(QStringLiteral("meditation-session-reflection"));
-        click(big + keep);
+        keepScreenshot(QStringLiteral("meditation-session-reflection"));
+        clickAt(big + keep);
         QTRY_COMPARE_WITH_TIMEOUT(storedArray(data + QStringLiteral("writing-sessions.json")).size(), 1,
                                   20000);
         QTest::qWait(1000);
-        shot(QStringLiteral("meditation-session-texts"));
+        keepScreenshot(QStringLiteral("meditation-session-texts"));
 
         const QJsonArray writing = storedArray(data + QStringLiteral("writing-sessions.json"));
         QCOMPARE(writing.size(), 1);

@@ -22,11 +22,6 @@
 
 namespace {
 
-template <typename View> View* shown(AppDelegate& app) {
-    auto* host = qobject_cast<FirstClickHostingView*>(app.profilePanel()->contentView());
-    return host ? qobject_cast<View*>(host->rootView()) : nullptr;
-}
-
 QJsonObject libraryFile() {
     QFile f(ReadingLog::defaultURL());
     return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
@@ -60,17 +55,17 @@ struct Road {
     }
     ReadingSetupView* openSetup() {
         app->startDevaChat(DevaOption::reading);
-        return shown<ReadingSetupView>(*app);
+        return waveScreen<ReadingSetupView>(*app);
     }
     ReadingResultView* readAndSave(double seconds = 600) {
         app->startReading();
         f.clock.advance(seconds);
-        auto* session = shown<ReadingSessionView>(*app);
+        auto* session = waveScreen<ReadingSessionView>(*app);
         if (!session)
             return nullptr;
         session->finishButton()->click();
         session->saveButton()->click();
-        return shown<ReadingResultView>(*app);
+        return waveScreen<ReadingResultView>(*app);
     }
     QVector<DoneEntry> wins() const { return app->doneLog().entries(); }
 };
@@ -103,14 +98,14 @@ private slots:
         QCOMPARE(r.app->readingLog().book(QStringLiteral("Deva"))->totalPages, 300);
 
         r.f.clock.advance(600);
-        auto* session = shown<ReadingSessionView>(*r.app);
+        auto* session = waveScreen<ReadingSessionView>(*r.app);
         QVERIFY(session);
         QCOMPARE(session->clock()->text(), QStringLiteral("20:00"));
         session->finishButton()->click();
         QCOMPARE(r.app->reading().endPage(), 6); // one page per two minutes, from page 1
         session->saveButton()->click();
 
-        auto* result = shown<ReadingResultView>(*r.app);
+        auto* result = waveScreen<ReadingResultView>(*r.app);
         QVERIFY(result);
         const ReadingSession stored = r.app->readingLog().sessions().first();
         QCOMPARE(stored.seconds, 600.0);
@@ -174,11 +169,11 @@ private slots:
             QVERIFY(click(result->saveOrBurn(), QStringLiteral("Spal")));
             QVERIFY(click(result->saveOrBurn(), QStringLiteral("Spal")));
             QCOMPARE(result->choice(), ResultChoice::burned);
-            QCOMPARE(shown<ReadingResultView>(*r.app), result);
+            QCOMPARE(waveScreen<ReadingResultView>(*r.app), result);
         } else {
             result->nav()->backButton()->click();
             QVERIFY(click(result->nav(), QStringLiteral("Tak, cofnij")));
-            auto* session = shown<ReadingSessionView>(*r.app);
+            auto* session = waveScreen<ReadingSessionView>(*r.app);
             QVERIFY(session);
             QVERIFY(session->showsEndStep());
             QCOMPARE(r.app->reading().phase(), ReadingModel::Phase::endPage);
@@ -235,7 +230,7 @@ private slots:
         QCOMPARE(r.wins().first().voiceNote, std::optional(note));
 
         r.app->reopenDeva();
-        QCOMPARE(shown<ReadingResultView>(*r.app), result);
+        QCOMPARE(waveScreen<ReadingResultView>(*r.app), result);
         QVERIFY(result->noteKept());
         QVERIFY(!result->voiceControls()->findChild<QWidget*>(QStringLiteral("record")));
         QVERIFY(!result->voiceControls()->findChild<QWidget*>(QStringLiteral("delete")));
@@ -256,7 +251,7 @@ private slots:
         const QUuid older = r.app->readingLog().sessions().first().id;
 
         r.app->showBooks(QStringLiteral("Deva"), [] {});
-        auto* library = shown<BookLibraryView>(*r.app);
+        auto* library = waveScreen<BookLibraryView>(*r.app);
         QVERIFY(library);
         QCOMPARE(library->face(), BookLibraryView::Face::detail);
         DeleteButton* remove = library->detail()->rowDelete(older);
@@ -278,10 +273,10 @@ private slots:
         r.openSetup();
         r.app->readingLog().addBook(QStringLiteral("Lalka"), QStringLiteral("Prus"), 600);
         r.app->showBooks(std::nullopt, [] {});
-        auto* library = shown<BookLibraryView>(*r.app);
+        auto* library = waveScreen<BookLibraryView>(*r.app);
         library->openBook(QStringLiteral("Lalka"));
         library->detail()->continueButton()->click();
-        QVERIFY(shown<ReadingSetupView>(*r.app));
+        QVERIFY(waveScreen<ReadingSetupView>(*r.app));
         QCOMPARE(r.app->reading().bookTitle(), QStringLiteral("Lalka"));
         QCOMPARE(r.app->reading().totalPages(), 600);
     }
@@ -291,7 +286,7 @@ private slots:
         r.openSetup();
         r.app->startReading();
         r.f.clock.advance(30);
-        auto* session = shown<ReadingSessionView>(*r.app);
+        auto* session = waveScreen<ReadingSessionView>(*r.app);
         session->nav()->closeButton()->click(); // under a minute: no question
         QCOMPARE(r.app->reading().phase(), ReadingModel::Phase::setup);
         QVERIFY(!r.app->profilePanel()->isVisible());
@@ -306,7 +301,7 @@ private slots:
         AppDelegate& app = f.launch();
         app.showWhatsUp();
         app.startDevaChat(DevaOption::reading);
-        auto* setup = shown<ReadingSetupView>(app);
+        auto* setup = waveScreen<ReadingSetupView>(app);
         QVERIFY(setup);
         QCOMPARE(
             setup->libraryErrorLabel()->text(),

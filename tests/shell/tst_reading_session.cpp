@@ -98,10 +98,6 @@ PillButton* buttonOf(QWidget* inside, const QString& label) {
     return nullptr;
 }
 
-void shot(const QString& name) {
-    keep(screenshot(), name);
-}
-
 } // namespace
 
 // A new user reads on a real desktop: "Czytanie", a session with music, its
@@ -120,18 +116,11 @@ private slots:
 
     void aNewUserReadsDeva() {
         QProcess orvo;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
-        env.insert(QStringLiteral("ORVO_NO_ENTRANCE"), QStringLiteral("1"));
-        orvo.setProcessEnvironment(env);
+        orvo.setProcessEnvironment(
+            environmentWith({QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")}));
         orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
         QVERIFY(orvo.waitForStarted());
-        auto cleanup = qScopeGuard([&orvo] {
-            if (orvo.state() != QProcess::NotRunning) {
-                orvo.kill();
-                orvo.waitForFinished();
-            }
-        });
+        const KillOnLeave cleanup{orvo};
         QStringList companions;
         QTRY_COMPARE_WITH_TIMEOUT((companions = windowsNamed(QStringLiteral("Książeczka ORVO"))).size(), 1,
                                   15000);
@@ -144,7 +133,7 @@ private slots:
         QString whatsUp = oneWindowOfSize(panel);
         QVERIFY(!whatsUp.isEmpty());
         QTest::qWait(900);
-        shot(QStringLiteral("reading-1-whatsup"));
+        keepScreenshot(QStringLiteral("reading-1-whatsup"));
 
         // "Czytanie" on the What's up panel.
         WhatsUpFields fields;
@@ -190,7 +179,7 @@ private slots:
             click(onDesktop(setupWindow, &setup, music, QPoint(8, music->height() / 2)));
             model.setWithMusic(true);
             QCoreApplication::processEvents();
-            shot(QStringLiteral("reading-2-setup-with-music"));
+            keepScreenshot(QStringLiteral("reading-2-setup-with-music"));
             QCOMPARE(Defaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                               QStringLiteral("/Orvolane/orvo.defaults"))
                          .optionalBool(QStringLiteral("readingMusic")),
@@ -207,7 +196,7 @@ private slots:
         QVERIFY2(!sessionWindow.isEmpty(),
                  qPrintable(QStringLiteral("%1x%2").arg(enlarged.width()).arg(enlarged.height())));
         QTest::qWait(3000);
-        shot(QStringLiteral("reading-3-session"));
+        keepScreenshot(QStringLiteral("reading-3-session"));
         model.start();
         ReadingSessionView session(
             &model, [&] { model.stop(std::nullopt); }, [] {}, [] {}, [] {});
@@ -215,7 +204,7 @@ private slots:
         click(onDesktop(sessionWindow, &session, session.finishButton()));
         session.finishButton()->click();
         QCoreApplication::processEvents();
-        shot(QStringLiteral("reading-4-end-page"));
+        keepScreenshot(QStringLiteral("reading-4-end-page"));
         click(onDesktop(sessionWindow, &session, session.saveButton()));
 
         // The session, the book and the win are stored before the result shows.
@@ -250,7 +239,7 @@ private slots:
         click(onDesktop(sessionWindow, &result, result.noteField()));
         xdotool({"type", "--delay", "40", "Dobra sesja"});
         QTest::qWait(500);
-        shot(QStringLiteral("reading-5-result-saved"));
+        keepScreenshot(QStringLiteral("reading-5-result-saved"));
         click(onDesktop(sessionWindow, &result, result.openBookButton()));
 
         // Leaving forward kept the thought with its voice note, and the win knows both.
@@ -274,7 +263,7 @@ private slots:
         QVERIFY2(markdown.contains(QStringLiteral("- Czytanie: 1 sesja · ")), qPrintable(markdown));
         QVERIFY(markdown.contains(QStringLiteral(": Dobra sesja [🎙 notatka głosowa](<")));
         QTest::qWait(500);
-        shot(QStringLiteral("reading-6-library"));
+        keepScreenshot(QStringLiteral("reading-6-library"));
 
         // The session deleted in the library takes its thought and its win along.
         library = copyOfLibrary();
@@ -301,7 +290,7 @@ private slots:
         click(onDesktop(libraryWindow, &books, remove->trashButton()));
         remove->trashButton()->click();
         QCoreApplication::processEvents();
-        shot(QStringLiteral("reading-7-delete-question"));
+        keepScreenshot(QStringLiteral("reading-7-delete-question"));
         click(onDesktop(libraryWindow, &books, remove->deleteButton()));
         QTRY_VERIFY_WITH_TIMEOUT(
             json(ReadingLog::defaultURL()).value(QStringLiteral("sessions")).toArray().isEmpty(), 5000);
@@ -312,7 +301,7 @@ private slots:
                      after.contains(QStringLiteral("_Brak myśli._")),
                  qPrintable(after));
         QTest::qWait(500);
-        shot(QStringLiteral("reading-8-after-delete"));
+        keepScreenshot(QStringLiteral("reading-8-after-delete"));
 
         orvo.terminate();
         QVERIFY(orvo.waitForFinished(15000));

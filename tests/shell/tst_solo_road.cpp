@@ -1,5 +1,6 @@
 #include "../kit/MusicFixture.h"
 #include "AppFixture.h"
+#include "NamedButtons.h"
 #include "kit/GuardedNav.h"
 #include "kit/SaveOrBurn.h"
 #include "kit/SetupControls.h"
@@ -21,23 +22,8 @@ using Phase = SoloTimerModel::Phase;
 
 namespace {
 
-template <typename View> View* hosted(FloatingPanel* panel) {
-    auto* host = qobject_cast<FirstClickHostingView*>(panel->contentView());
-    return host ? qobject_cast<View*>(host->rootView()) : nullptr;
-}
-
-PillButton* named(QWidget* root, const char* name) {
-    for (PillButton* b : root->findChildren<PillButton*>(QString::fromLatin1(name)))
-        if (!b->isHidden())
-            return b;
-    return nullptr;
-}
-
-void confirm(GuardedNav* nav, PillButton* button) {
-    button->click();
-    if (nav->pending())
-        named(nav, "confirm")->click();
-}
+using NamedButtons::named;
+using NamedButtons::pressConfirming;
 
 } // namespace
 
@@ -61,8 +47,8 @@ struct SoloRoad {
         f.app.reset();
         WritingMusic::setShared(nullptr);
     }
-    template <typename View> View* screen() const { return hosted<View>(app->profilePanel()); }
-    SoloClockView* clock() const { return hosted<SoloClockView>(app->soloPanel()); }
+    template <typename View> View* screen() const { return hostedView<View>(app->profilePanel()); }
+    SoloClockView* clock() const { return hostedView<SoloClockView>(app->soloPanel()); }
     SoloTimerModel& model() const { return app->solo(); }
 
     // What's up → the own task → a type → the setup, a name, Start.
@@ -269,7 +255,7 @@ private slots:
             done->finishButton()->click();
             QVERIFY(r.app->whatsUpPanel()->isVisible());
         } else {
-            confirm(done->nav(), done->nav()->backButton());
+            pressConfirming(done->nav(), done->nav()->backButton());
             QCOMPARE(r.screen<SoloSetupView>()->taskField()->text(), QStringLiteral("raport"));
         }
         QCOMPARE(*r.app->soloHistory().record(QStringLiteral("raport")), first);
@@ -279,7 +265,7 @@ private slots:
     void closingTheResultKeepsTheRun() {
         SoloRoad r;
         auto* done = r.run(QStringLiteral("Raport"), 120);
-        confirm(done->nav(), done->nav()->closeButton());
+        pressConfirming(done->nav(), done->nav()->closeButton());
         QVERIFY(!r.app->visibleDevaPanel());
         QCOMPARE(r.app->doneLog().entries().size(), 1);
         QVERIFY(r.app->soloHistory().record(QStringLiteral("Raport")));

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "Desktop.h"
+#include "TestScreens.h"
 #include "guidance/MotivationLibrary.h"
 #include "guidance/WhatsUpView.h"
 #include "kit/DeleteButton.h"
@@ -25,37 +26,10 @@
 #include <QtTest>
 
 using namespace Desktop;
+using TestScreens::centreIn;
+using TestScreens::layOut;
 
 namespace {
-
-void click(const QPoint& at, int times = 1) {
-    QStringList args{"mousemove", QString::number(at.x()), QString::number(at.y()), "click"};
-    if (times > 1)
-        args << "--repeat" << QString::number(times) << "--delay"
-             << "80";
-    xdotool(args << "1");
-}
-
-void shot(const QString& name) {
-    keep(screenshot(), name);
-}
-
-int mappedOfSize(QSize size, qint64 pid) {
-    return int(mappedWindowsOfSize(size, pid).size());
-}
-
-QPoint centreIn(const QWidget* screen, const QWidget* child) {
-    return child->mapTo(screen, child->rect().center());
-}
-
-// Lays a screen out at a panel's size without showing it, for where its controls stand.
-void layOut(QWidget& screen, QSize size = QSize(540, 720)) {
-    screen.setAttribute(Qt::WA_DontShowOnScreen);
-    screen.resize(size);
-    screen.show();
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 PillButton* labelled(QWidget* root, const QString& text) {
     for (PillButton* b : root->findChildren<PillButton*>())
@@ -150,20 +124,14 @@ private slots:
         const SetupSpots firstSetup = sameForEveryStory(QString(), 15, none);
 
         QProcess orvo;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
-        env.insert(QStringLiteral("ORVO_NO_ENTRANCE"), QStringLiteral("1"));
+        QProcessEnvironment env =
+            environmentWith({QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")});
         env.insert(QStringLiteral("ORVO_KNOWLEDGE"), scratch.filePath(QStringLiteral("none.json")));
         orvo.setProcessEnvironment(env);
         orvo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
         QVERIFY(orvo.waitForStarted());
-        const auto stop = qScopeGuard([&orvo] {
-            if (orvo.state() != QProcess::NotRunning) {
-                orvo.kill();
-                orvo.waitForFinished();
-            }
-        });
+        const KillOnLeave stop{orvo};
         const qint64 pid = orvo.processId();
         const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
         const QPoint home(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238);
@@ -191,33 +159,31 @@ private slots:
         const auto settle = [] { QTest::qWait(700); };
 
         // What's up → "Stwórz własne zadanie" → the first card → the setup.
-        click(companion, 2);
+        clickAt(companion, 2);
         QPoint at = panelAt();
         QVERIFY(!at.isNull());
         settle();
-        click(at + ownTask);
+        clickAt(at + ownTask);
         settle();
-        shot(QStringLiteral("solo-session-types"));
-        click(at + boredom);
+        keepScreenshot(QStringLiteral("solo-session-types"));
+        clickAt(at + boredom);
         settle();
         xdotool({"type", "--delay", "40", "Raport tygodniowy"});
-        click(at + firstSetup.fiveMinutes);
+        clickAt(at + firstSetup.fiveMinutes);
         settle();
-        shot(QStringLiteral("solo-session-setup"));
-        click(at + firstSetup.start);
+        keepScreenshot(QStringLiteral("solo-session-setup"));
+        clickAt(at + firstSetup.start);
 
         // The clock alone, 24 points in from the top right corner.
-        QVERIFY(QTest::qWaitFor([&] { return mappedOfSize(SoloClockView::panelSize, pid) == 1; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return mappedCount(SoloClockView::panelSize, pid) == 1; }, 10000));
         const QRect clock = geometry(mappedWindowsOfSize(SoloClockView::panelSize, pid).first());
         QCOMPARE(clock.topRight(), visible.topRight() + QPoint(-24, 24));
         QVERIFY(QTest::qWaitFor(
-            [&] {
-                return mappedOfSize(QSize(540, 720), pid) == 0 && mappedOfSize(QSize(182, 238), pid) == 0;
-            },
+            [&] { return mappedCount(QSize(540, 720), pid) == 0 && mappedCount(QSize(182, 238), pid) == 0; },
             5000));
-        QCOMPARE(mappedOfSize(visible.size(), pid), 0);
+        QCOMPARE(mappedCount(visible.size(), pid), 0);
         settle();
-        shot(QStringLiteral("solo-session-clock"));
+        keepScreenshot(QStringLiteral("solo-session-clock"));
 
         ManualClock modelClock;
         QTemporaryDir clockFolder;
@@ -232,20 +198,20 @@ private slots:
         const QPoint finish = clock.topLeft() + centreIn(&face, face.finishButton());
 
         // "Odejmij 5 minut": the five minutes are gone, the bell rings.
-        click(options);
+        clickAt(options);
         QTest::qWait(500);
-        shot(QStringLiteral("solo-session-menu"));
+        keepScreenshot(QStringLiteral("solo-session-menu"));
         xdotool({"key", "Down", "Return"});
         QTest::qWait(1200);
-        shot(QStringLiteral("solo-session-timeup"));
+        keepScreenshot(QStringLiteral("solo-session-timeup"));
         // "Kontynuuj ponad plan", then "Zadanie wykonane".
-        click(first);
+        clickAt(first);
         QTest::qWait(2500);
-        shot(QStringLiteral("solo-session-overtime"));
-        click(finish);
+        keepScreenshot(QStringLiteral("solo-session-overtime"));
+        clickAt(finish);
         at = panelAt();
         QVERIFY(!at.isNull());
-        QVERIFY(QTest::qWaitFor([&] { return mappedOfSize(SoloClockView::panelSize, pid) == 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return mappedCount(SoloClockView::panelSize, pid) == 0; }, 5000));
         QVERIFY(QTest::qWaitFor([] { return storedEntries().size() == 1; }, 5000));
         const DoneEntry run = storedEntries().first();
         QCOMPARE(run.task, QStringLiteral("Raport tygodniowy"));
@@ -253,7 +219,7 @@ private slots:
         QVERIFY(run.worked > 2);
         QCOMPARE(storedRecords().size(), 1);
         settle();
-        shot(QStringLiteral("solo-session-result"));
+        keepScreenshot(QStringLiteral("solo-session-result"));
 
         // The result, laid out for the same run.
         SoloResult result;
@@ -271,23 +237,23 @@ private slots:
         const QPoint rule = centreIn(&done, done.ruleField());
         const QPoint save = centreIn(&done, labelled(&done, QStringLiteral("Zapisz swój wynik")));
 
-        click(at + record);
+        clickAt(at + record);
         QTest::qWait(2500);
-        click(at + record);
+        clickAt(at + record);
         QVERIFY(QTest::qWaitFor([] { return !QDir(VoiceNote::folder()).entryList(QDir::Files).isEmpty(); },
                                 10000));
         QTest::qWait(800);
-        click(at + rule);
+        clickAt(at + rule);
         xdotool({"type", "--delay", "40", "Kawa"});
-        click(at + save);
+        clickAt(at + save);
         QVERIFY(
             QTest::qWaitFor([] { return storedEntries().value(0).note == QStringLiteral("Kawa"); }, 5000));
         done.saveChoice();
         QCoreApplication::processEvents();
         const QPoint finished = centreIn(&done, done.finishButton());
         settle();
-        shot(QStringLiteral("solo-session-saved"));
-        click(at + finished);
+        keepScreenshot(QStringLiteral("solo-session-saved"));
+        clickAt(at + finished);
         settle();
 
         const QStringList notes = QDir(VoiceNote::folder()).entryList(QDir::Files);
@@ -297,7 +263,7 @@ private slots:
         QCOMPARE(kept.rule, std::optional(QStringLiteral("Kawa")));
         QCOMPARE(kept.voiceNote, std::optional(notes.first()));
         QCOMPARE(storedEntries().first().voiceNote, std::optional(notes.first()));
-        QCOMPARE(mappedOfSize(QSize(540, 720), pid), 1);
+        QCOMPARE(mappedCount(QSize(540, 720), pid), 1);
 
         // A second run through the records screen's beat button, burned.
         Defaults shown(defaultsFile(), StoreFile::Access::ReadOnly);
@@ -321,20 +287,20 @@ private slots:
 
         const SoloHistory::Records beforeBurn = storedRecords();
         const QVector<DoneEntry> entriesBeforeBurn = storedEntries();
-        click(at + centreIn(&whatsUpAgain, whatsUpAgain.cards().at(3)));
+        clickAt(at + centreIn(&whatsUpAgain, whatsUpAgain.cards().at(3)));
         settle();
-        click(at + boredom);
+        clickAt(at + boredom);
         settle();
-        shot(QStringLiteral("solo-session-records"));
-        click(at + beat);
+        keepScreenshot(QStringLiteral("solo-session-records"));
+        clickAt(at + beat);
         settle();
-        shot(QStringLiteral("solo-session-second-setup"));
+        keepScreenshot(QStringLiteral("solo-session-second-setup"));
         // Return in the task field starts, as Start does; Start itself may
         // stand below the fold once the record block shows.
         xdotool({"key", "Return"});
-        QVERIFY(QTest::qWaitFor([&] { return mappedOfSize(SoloClockView::panelSize, pid) == 1; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return mappedCount(SoloClockView::panelSize, pid) == 1; }, 10000));
         QTest::qWait(1500);
-        click(finish);
+        clickAt(finish);
         at = panelAt();
         QVERIFY(QTest::qWaitFor([] { return storedEntries().size() == 2; }, 5000));
         QCOMPARE(storedRecords().value(QStringLiteral("raport tygodniowy")).count, 2);
@@ -347,7 +313,7 @@ private slots:
         layOut(burnView);
         auto* spal = labelled(&burnView, QStringLiteral("Spal"));
         QVERIFY(spal);
-        click(at + centreIn(&burnView, spal));
+        clickAt(at + centreIn(&burnView, spal));
         settle();
         spal->click();
         QCoreApplication::processEvents();
@@ -356,24 +322,24 @@ private slots:
             if (b->text() == QStringLiteral("Spal") && b->isVisibleTo(&burnView))
                 sure = b;
         QVERIFY(sure);
-        click(at + centreIn(&burnView, sure));
+        clickAt(at + centreIn(&burnView, sure));
         QVERIFY(QTest::qWaitFor([] { return storedEntries().size() == 1; }, 5000));
         QCOMPARE(storedRecords(), beforeBurn);
         QCOMPARE(storedEntries(), entriesBeforeBurn);
         QCOMPARE(QDir(VoiceNote::folder()).entryList(QDir::Files), notes);
         settle();
-        shot(QStringLiteral("solo-session-burned"));
+        keepScreenshot(QStringLiteral("solo-session-burned"));
         sure->click();
         QCoreApplication::processEvents();
-        click(at + centreIn(&burnView, burnView.finishButton()));
+        clickAt(at + centreIn(&burnView, burnView.finishButton()));
         settle();
 
         // The records screen deletes the task, its wins entry and its note.
-        click(at + centreIn(&whatsUpAgain, whatsUpAgain.cards().at(3)));
+        clickAt(at + centreIn(&whatsUpAgain, whatsUpAgain.cards().at(3)));
         settle();
-        click(at + boredom);
+        clickAt(at + boredom);
         settle();
-        click(at + trash);
+        clickAt(at + trash);
         settle();
         records.card(QStringLiteral("raport tygodniowy"))->findChild<DeleteButton*>()->trashButton()->click();
         QCoreApplication::processEvents();
@@ -382,12 +348,12 @@ private slots:
         const QPoint remove = centreIn(
             &records,
             records.card(QStringLiteral("raport tygodniowy"))->findChild<DeleteButton*>()->deleteButton());
-        shot(QStringLiteral("solo-session-delete-asks"));
-        click(at + remove);
+        keepScreenshot(QStringLiteral("solo-session-delete-asks"));
+        clickAt(at + remove);
         QVERIFY(QTest::qWaitFor([] { return storedRecords().isEmpty() && storedEntries().isEmpty(); }, 5000));
         QVERIFY(QDir(VoiceNote::folder()).entryList(QDir::Files).isEmpty());
         settle();
-        shot(QStringLiteral("solo-session-deleted"));
+        keepScreenshot(QStringLiteral("solo-session-deleted"));
 
         orvo.terminate();
         QVERIFY(orvo.waitForFinished(15000));

@@ -1,5 +1,6 @@
 #include "../kit/MusicFixture.h"
 #include "AppFixture.h"
+#include "NamedButtons.h"
 #include "kit/DoneListView.h"
 #include "kit/GuardedNav.h"
 #include "platform/FloatingPanel.h"
@@ -16,19 +17,8 @@
 
 namespace {
 
-PillButton* named(QWidget* root, const char* name) {
-    for (PillButton* b : root->findChildren<PillButton*>(QString::fromLatin1(name)))
-        if (!b->isHidden())
-            return b;
-    return nullptr;
-}
-
-// Runs a guarded nav's button, confirming when it asks.
-void press(GuardedNav* nav, PillButton* button) {
-    button->click();
-    if (nav->pending())
-        named(nav, "confirm")->click();
-}
+using NamedButtons::named;
+using NamedButtons::pressConfirming;
 
 } // namespace
 
@@ -48,10 +38,7 @@ struct Road {
         f.app.reset();
         WritingMusic::setShared(nullptr);
     }
-    template <typename View> View* screen() const {
-        auto* host = qobject_cast<FirstClickHostingView*>(app->profilePanel()->contentView());
-        return host ? qobject_cast<View*>(host->rootView()) : nullptr;
-    }
+    template <typename View> View* screen() const { return waveScreen<View>(*app); }
     WritingModel& model() const { return app->writing(); }
     WritingLog& log() const { return app->writingLog(); }
     DoneLog& wins() const { return app->doneLog(); }
@@ -119,7 +106,7 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(r.model().text(), QString());
         r.model().setText(QStringLiteral("szkic"));
-        press(editor->nav(), editor->nav()->backButton());
+        pressConfirming(editor->nav(), editor->nav()->backButton());
         QCOMPARE(r.model().phase(), WritingModel::Phase::setup);
         QCOMPARE(r.model().text(), QString());
         QVERIFY(!WaveWindow::shared().expanded());
@@ -140,7 +127,7 @@ private slots:
         r.model().setText(QStringLiteral("x"));
         r.advance(90);
         GuardedNav* nav = paper ? r.screen<WritingPaperView>()->nav() : r.screen<WritingEditorView>()->nav();
-        press(nav, nav->closeButton());
+        pressConfirming(nav, nav->closeButton());
         QVERIFY(!r.app->profilePanel()->isVisible());
         QVERIFY(!r.app->hiddenDevaPanel());
         QCOMPARE(r.model().phase(), WritingModel::Phase::setup);
@@ -158,7 +145,7 @@ private slots:
         paper->finishButton()->click();
         QCOMPARE(r.model().phase(), WritingModel::Phase::paperCount);
         r.advance(30);
-        press(paper->nav(), paper->nav()->backButton());
+        pressConfirming(paper->nav(), paper->nav()->backButton());
         QCOMPARE(r.model().phase(), WritingModel::Phase::writing);
         QCOMPARE(r.model().elapsed(), 100.0);
         QCOMPARE(r.screen<WritingPaperView>(), paper); // the same screen goes on
@@ -175,7 +162,7 @@ private slots:
 
         // Back from the result: the record and its win go, the page count again.
         auto* result = r.screen<WritingResultView>();
-        press(result->nav(), result->nav()->backButton());
+        pressConfirming(result->nav(), result->nav()->backButton());
         QVERIFY(r.log().sessions().isEmpty() && r.wins().entries().isEmpty());
         QCOMPARE(r.model().phase(), WritingModel::Phase::paperCount);
         QVERIFY(!r.screen<WritingPaperView>()->countStep()->isHidden());
@@ -235,7 +222,7 @@ private slots:
         Road r;
         auto* result = r.writeAndFinish(QStringLiteral("Mój tekst"), 60);
         r.advance(30);
-        press(result->nav(), result->nav()->backButton());
+        pressConfirming(result->nav(), result->nav()->backButton());
         QVERIFY(r.log().sessions().isEmpty() && r.wins().entries().isEmpty());
         QCOMPARE(r.model().phase(), WritingModel::Phase::writing);
         QCOMPARE(r.screen<WritingEditorView>()->editor()->toPlainText(), QStringLiteral("Mój tekst"));
@@ -249,7 +236,7 @@ private slots:
         auto* result = r.writeAndFinish(QStringLiteral("Mój tekst"));
         named(result->decision(), "save")->click();
         const QString file = *result->savedPath();
-        press(result->nav(), result->nav()->backButton());
+        pressConfirming(result->nav(), result->nav()->backButton());
         QVERIFY(r.log().sessions().isEmpty() && r.wins().entries().isEmpty());
         QVERIFY(QFileInfo::exists(file));
         QCOMPARE(r.model().phase(), WritingModel::Phase::setup);
@@ -260,7 +247,7 @@ private slots:
     void backWithoutTextLeadsToTheSetup() {
         Road r;
         auto* result = r.writeAndFinish(QString());
-        press(result->nav(), result->nav()->backButton());
+        pressConfirming(result->nav(), result->nav()->backButton());
         QVERIFY(r.screen<WritingSetupView>());
         QVERIFY(r.log().sessions().isEmpty());
     }
@@ -294,7 +281,7 @@ private slots:
     void closingTheResultKeepsTheSession() {
         Road r;
         auto* result = r.writeAndFinish(QStringLiteral("niezapisany"));
-        press(result->nav(), result->nav()->closeButton());
+        pressConfirming(result->nav(), result->nav()->closeButton());
         QCOMPARE(r.model().text(), QString());
         QCOMPARE(r.log().sessions().size(), 1);
         QCOMPARE(r.wins().entries().size(), 1);

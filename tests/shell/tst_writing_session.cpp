@@ -30,10 +30,6 @@ using namespace Desktop;
 
 namespace {
 
-void click(QPoint at) {
-    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-}
-
 // The enlarged deva wave: the visible frame inset by 8 points all round.
 QSize enlarged() {
     return QGuiApplication::primaryScreen()->availableGeometry().size() - QSize(16, 16);
@@ -90,10 +86,8 @@ private slots:
             QSKIP("needs the headless session");
         m_home = QDir::homePath();
         Paths::setResourcesOverride(QStringLiteral(ORVO_BINARY_DIR "/bin/resources"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("1"));
-        env.insert(QStringLiteral("ORVO_NO_ENTRANCE"), QStringLiteral("1"));
-        m_orvo.setProcessEnvironment(env);
+        m_orvo.setProcessEnvironment(
+            environmentWith({QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")}));
         m_orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
         QVERIFY(m_orvo.waitForStarted());
         // A machine busy with other work can take its time to start.
@@ -135,7 +129,7 @@ private slots:
             if (c->option() == DevaOption::writing)
                 writingCard = c;
         QVERIFY(writingCard);
-        click(wave.topLeft() + centreOf(whatsUp, writingCard));
+        clickAt(wave.topLeft() + centreOf(whatsUp, writingCard));
         QTest::qWait(800);
         keep(screenshot(), QStringLiteral("writing-2-setup"));
 
@@ -149,7 +143,7 @@ private slots:
                              wave.size());
         MusicPicker* picker = setup->findChild<MusicPicker*>();
         QVERIFY(picker);
-        click(wave.topLeft() + centreOf(setup, picker->toggle()));
+        clickAt(wave.topLeft() + centreOf(setup, picker->toggle()));
         picker->toggle()->click();
         QTest::qWait(300);
         ToggleRow* noBackspace = nullptr;
@@ -157,7 +151,7 @@ private slots:
             if (t->title() == QStringLiteral("Bez poprawiania"))
                 noBackspace = t;
         QVERIFY(noBackspace);
-        click(wave.topLeft() + centreOf(setup, noBackspace));
+        clickAt(wave.topLeft() + centreOf(setup, noBackspace));
         noBackspace->click();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
@@ -165,7 +159,7 @@ private slots:
         keep(screenshot(), QStringLiteral("writing-3-setup-chosen"));
         const QPoint start = centreOf(setup, setup->startButton());
         QVERIFY2(QRect(QPoint(), wave.size()).contains(start), "the start button is in view");
-        click(wave.topLeft() + start);
+        clickAt(wave.topLeft() + start);
 
         // The editor fills the enlarged wave and takes the keyboard.
         QTRY_VERIFY_WITH_TIMEOUT(!panelOfSize(enlarged()).isEmpty(), 10000);
@@ -184,7 +178,7 @@ private slots:
         auto* editor = mirror(new WritingEditorView(
                                   &model, [] {}, [] {}, [] {}),
                               editorFrame.size());
-        click(editorFrame.topLeft() + centreOf(editor, editor->finishButton()));
+        clickAt(editorFrame.topLeft() + centreOf(editor, editor->finishButton()));
         // Finishing stores the record just before the result shows; a busy
         // machine may take its time over both.
         const QString stored =
@@ -207,7 +201,7 @@ private slots:
             save = b;
         QVERIFY(save);
         const QRect resultFrame = editorFrame;
-        click(resultFrame.topLeft() + centreOf(result, save));
+        clickAt(resultFrame.topLeft() + centreOf(result, save));
         QTest::qWait(800);
         keep(screenshot(), QStringLiteral("writing-6-saved"));
 
@@ -248,7 +242,7 @@ private slots:
         // The mirror saved nothing: it only needs the saved screen's layout.
         QVERIFY(saved->decision());
         QTRY_COMPARE_WITH_TIMEOUT(int(QDir(folder).entryList({QStringLiteral("*.md")}).size()), 1, 1000);
-        click(resultFrame.topLeft() + centreOf(saved, saved->finishButton()));
+        clickAt(resultFrame.topLeft() + centreOf(saved, saved->finishButton()));
         QTRY_VERIFY_WITH_TIMEOUT(!panelOfSize(QSize(540, 720)).isEmpty(), 10000);
         QTest::qWait(800);
         keep(screenshot(), QStringLiteral("writing-7-whatsup"));
@@ -259,7 +253,7 @@ private slots:
         fields.doneCount = 1;
         fields.wins = WinsSummary(done);
         auto* whatsUpAgain = mirror(new WhatsUpView(fields), wave.size());
-        click(wave.topLeft() + centreOf(whatsUpAgain, whatsUpAgain->winsCard()));
+        clickAt(wave.topLeft() + centreOf(whatsUpAgain, whatsUpAgain->winsCard()));
         QTest::qWait(800);
         keep(screenshot(), QStringLiteral("writing-8-wins"));
         auto* list =
@@ -271,7 +265,7 @@ private slots:
             if (b->text() == QStringLiteral("Czytaj tekst"))
                 read = b;
         QVERIFY(read);
-        click(wave.topLeft() + centreOf(list, read));
+        clickAt(wave.topLeft() + centreOf(list, read));
         QTest::qWait(800);
         const QImage reader = screenshot();
         keep(reader, QStringLiteral("writing-9-reader"));

@@ -1,3 +1,4 @@
+#include "NamedButtons.h"
 #include "SoloFixture.h"
 #include "TestSupport.h"
 #include "WaveRender.h"
@@ -16,10 +17,7 @@
 namespace {
 
 PillButton* named(QWidget* root, const char* name) {
-    for (PillButton* b : root->findChildren<PillButton*>(QString::fromLatin1(name)))
-        if (b->isVisibleTo(root))
-            return b;
-    return nullptr;
+    return NamedButtons::shownNamed(root, name);
 }
 
 } // namespace

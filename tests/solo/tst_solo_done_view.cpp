@@ -1,4 +1,5 @@
 #include "../kit/VoiceFakes.h"
+#include "NamedButtons.h"
 #include "SoloFixture.h"
 #include "TestSupport.h"
 #include "WaveRender.h"
@@ -36,12 +37,7 @@ SoloResult result(double worked, double planned, std::optional<double> best = st
     return r;
 }
 
-PillButton* named(QWidget* root, const char* name) {
-    for (PillButton* b : root->findChildren<PillButton*>(QString::fromLatin1(name)))
-        if (!b->isHidden())
-            return b;
-    return nullptr;
-}
+using NamedButtons::named;
 
 PillButton* labelled(QWidget* root, const QString& text) {
     for (PillButton* b : root->findChildren<PillButton*>())

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <X11/Xlib.h>
@@ -200,6 +201,48 @@ void drag(QPoint from, QPoint to, int steps) {
         QThread::msleep(30);
     }
     xdotool({"mouseup", "1"});
+}
+
+void clickAt(const QPoint& at, int times) {
+    QStringList args{"mousemove", QString::number(at.x()), QString::number(at.y()), "click"};
+    if (times > 1)
+        args << "--repeat" << QString::number(times) << "--delay"
+             << "80";
+    xdotool(args << "1");
+}
+
+void keepScreenshot(const QString& name) {
+    keep(screenshot(), name);
+}
+
+int mappedCount(QSize size, qint64 pid) {
+    return int(mappedWindowsOfSize(size, pid).size());
+}
+
+QString companionAt(const QPoint& home, qint64 pid) {
+    QString book;
+    const bool there = QTest::qWaitFor(
+        [&] {
+            const QStringList found = windowsNamed(QStringLiteral("Książeczka ORVO"), pid);
+            book = found.size() == 1 ? found.first() : QString();
+            return !book.isEmpty() && geometry(book) == QRect(home, QSize(182, 238));
+        },
+        25000);
+    return there ? book : QString();
+}
+
+QProcessEnvironment environmentWith(const QStringList& on) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : on)
+        env.insert(name, QStringLiteral("1"));
+    return env;
+}
+
+KillOnLeave::~KillOnLeave() {
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+    }
 }
 
 } // namespace Desktop

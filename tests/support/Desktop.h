@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -48,6 +51,25 @@ QImage windowPicture(const QString& id);
 QImage screenshot();
 // Keeps a picture in ORVO_RENDER_DIR (else the temporary folder) under name.
 QString keep(const QImage& image, const QString& name);
+
+// A real left click at a point of the desktop, repeated as a double or
+// triple click when asked.
+void clickAt(const QPoint& at, int times = 1);
+// Keeps the desktop as it shows now under name.
+void keepScreenshot(const QString& name);
+// How many windows of the size are mapped, of one process when its id is given.
+int mappedCount(QSize size, qint64 pid = 0);
+// The companion's window once it stands at its default spot, 40 points from
+// the bottom right corner of the visible frame; empty when it never does.
+QString companionAt(const QPoint& home, qint64 pid);
+
+// The session's environment with each of on set to "1".
+QProcessEnvironment environmentWith(const QStringList& on);
+// Kills a program that still runs when the test leaves the scope.
+struct KillOnLeave {
+    QProcess& process;
+    ~KillOnLeave();
+};
 
 // Moves the pointer with the button held, in steps, then lets go.
 void drag(QPoint from, QPoint to, int steps = 10);

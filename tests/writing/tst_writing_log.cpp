@@ -1,3 +1,5 @@
+#include "StoreFolder.h"
+#include "TestFiles.h"
 #include "TestSupport.h"
 #include "writing/WritingLog.h"
 
@@ -9,10 +11,7 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestFiles::readAll;
 
 WritingSession record(const QString& title, WritingPlace place = WritingPlace::app, bool stream = false) {
     WritingSession s;
@@ -32,21 +31,14 @@ WritingSession record(const QString& title, WritingPlace place = WritingPlace::a
 class TestWritingLog : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
-    QString path() const { return m_dir.filePath(QStringLiteral("Orvolane/writing-sessions.json")); }
-    void plant(const QString& fixture) {
-        QDir().mkpath(QFileInfo(path()).path());
-        QFile::remove(path());
-        QVERIFY(QFile::copy(TestSupport::fixture(QStringLiteral("writing-log/") + fixture), path()));
-    }
-    QStringList folderEntries() const { return QDir(QFileInfo(path()).path()).entryList(QDir::Files); }
+    StoreFolder m_store{QStringLiteral("Orvolane/writing-sessions.json")};
+    QString path() const { return m_store.path(); }
+    void plant(const QString& fixture) { m_store.plant(QStringLiteral("writing-log/") + fixture, false); }
+    QStringList folderEntries() const { return m_store.entries(); }
 
 private slots:
     void initTestCase() { TestSupport::requirePrivateHome(); }
-    void init() {
-        QDir(m_dir.path()).removeRecursively();
-        QDir().mkpath(m_dir.path());
-    }
+    void init() { m_store.reset(); }
 
     void defaultLocation() {
         QCOMPARE(WritingLog::defaultURL(),

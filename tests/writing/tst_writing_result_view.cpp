@@ -1,4 +1,5 @@
 #include "../kit/VoiceFakes.h"
+#include "NamedButtons.h"
 #include "TestSupport.h"
 #include "WaveRender.h"
 #include "WritingRig.h"
@@ -17,12 +18,7 @@
 
 namespace {
 
-PillButton* named(QWidget* root, const char* name) {
-    for (PillButton* b : root->findChildren<PillButton*>(QString::fromLatin1(name)))
-        if (!b->isHidden())
-            return b;
-    return nullptr;
-}
+using NamedButtons::named;
 
 QStringList visibleTexts(QWidget* root) {
     QStringList out;
