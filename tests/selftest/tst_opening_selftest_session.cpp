@@ -100,6 +100,19 @@ QJsonObject reportIn(const QString& folder) {
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
+// The steps that failed, one a line with their details: the whole report is
+// too long for a test's message.
+QString failedSteps(const QJsonObject& report) {
+    QString out;
+    for (const QJsonValue& value : report.value(QStringLiteral("steps")).toArray()) {
+        const QJsonObject step = value.toObject();
+        if (!step.value(QStringLiteral("ok")).toBool())
+            out += step.value(QStringLiteral("step")).toString() + QStringLiteral(": ") +
+                   step.value(QStringLiteral("detail")).toString() + QLatin1Char('\n');
+    }
+    return out;
+}
+
 QByteArray bytesOf(const QString& file) {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -133,8 +146,23 @@ QProcessEnvironment engineFor(const StandInEngine& engine) {
     QProcessEnvironment env;
     env.insert(QStringLiteral("ORVO_ENGINE_ROOT"), engine.root());
     env.insert(QStringLiteral("ORVO_BRIDGE"), engine.resources() + QStringLiteral("/orvo_bridge.py"));
-    env.insert(QStringLiteral("ORVO_KNOWLEDGE"),
-               TestSupport::fixture(QStringLiteral("motivation/knowledge.json")));
+    // Every concept carries a business text, so that whichever thought the
+    // library draws last has one.
+    QFile fixture(TestSupport::fixture(QStringLiteral("motivation/knowledge.json")));
+    fixture.open(QIODevice::ReadOnly);
+    QJsonObject knowledge = QJsonDocument::fromJson(fixture.readAll()).object();
+    QJsonArray concepts;
+    for (const QJsonValue& value : knowledge.value(QStringLiteral("concepts")).toArray()) {
+        QJsonObject node = value.toObject();
+        QJsonObject practice = node.value(QStringLiteral("practice")).toObject();
+        if (practice.value(QStringLiteral("meaning")).toString().isEmpty())
+            practice.insert(QStringLiteral("meaning"), QStringLiteral("W pracy: jedno zadanie na raz."));
+        node.insert(QStringLiteral("practice"), practice);
+        concepts.append(node);
+    }
+    knowledge.insert(QStringLiteral("concepts"), concepts);
+    engine.write(QStringLiteral("knowledge-full.json"), QJsonDocument(knowledge).toJson());
+    env.insert(QStringLiteral("ORVO_KNOWLEDGE"), engine.root() + QStringLiteral("/knowledge-full.json"));
     return env;
 }
 
@@ -197,7 +225,8 @@ private slots:
         const SessionHome::Run run = home.run({"--opening-selftest", shots}, env, 240000);
         qInfo("opening self-test: %.1f s", timer.elapsed() / 1000.0);
         const QJsonObject report = reportIn(shots);
-        QVERIFY2(run.status == (opening ? 0 : 1), QJsonDocument(report).toJson() + run.err);
+        QVERIFY2(run.status == (opening ? 0 : 1),
+                 qPrintable(failedSteps(report) + QString::fromUtf8(run.err)));
         if (!qEnvironmentVariableIsEmpty("ORVO_RENDER_DIR"))
             QFile::copy(QDir(shots).filePath(QStringLiteral("raport.json")),
                         qEnvironmentVariable("ORVO_RENDER_DIR") + QStringLiteral("/opening-raport-") +
