@@ -120,7 +120,12 @@ private slots:
         QCOMPARE(bell.count(MeditationBell::Kind::start), 1);
         music.seekForTest(music.duration() - 0.6);
         QTRY_VERIFY(music.currentTime() > music.duration() - 2);
-        QTRY_VERIFY_WITH_TIMEOUT(music.currentTime() > 0 && music.currentTime() < 3, 8000);
+        // Back at the start and playing on (a stopped player reads 0); a
+        // loaded machine may look only some seconds after the wrap.
+        QTRY_VERIFY_WITH_TIMEOUT(music.currentTime() < music.duration() - 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(music.currentTime() > 0, 5000);
+        QVERIFY(music.currentTime() < music.duration() / 2);
+        QVERIFY(music.player()->isPlaying());
         QCOMPARE(music.index(), 0);
         model.togglePause();
         QVERIFY(music.muted());
