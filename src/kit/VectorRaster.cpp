@@ -182,6 +182,11 @@ inline __m128i interpolate4(__m128i xa, __m128i y, __m128i b) {
 }
 
 #ifdef __SSE2__
+// Each pixel's alpha in all four of its 16-bit channels.
+inline __m128i alphas(__m128i v) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
 // Four pixels side by side, each at a coverage of its own (in 32-bit lanes):
 // an edge crossing a row at a shallow angle, a thin line.
 [[gnu::always_inline]] inline void blendFour(quint32* p, __m128i coverage, __m128i color, bool source) {
@@ -201,10 +206,6 @@ inline __m128i interpolate4(__m128i xa, __m128i y, __m128i b) {
     } else {
         const __m128i sLo = rounded(_mm_mullo_epi16(color, coverLo));
         const __m128i sHi = rounded(_mm_mullo_epi16(color, coverHi));
-        const auto alphas = [](__m128i v) {
-            return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)),
-                                       _MM_SHUFFLE(3, 3, 3, 3));
-        };
         lo = _mm_add_epi16(sLo, rounded(_mm_mullo_epi16(dLo, _mm_sub_epi16(full, alphas(sLo)))));
         hi = _mm_add_epi16(sHi, rounded(_mm_mullo_epi16(dHi, _mm_sub_epi16(full, alphas(sHi)))));
     }
@@ -887,8 +888,53 @@ void Paint::blend(const Target& target, int y, const Run* runs, int count) const
     const bool linear = m_kind == Kind::linear, source = m_source;
     for (int i = 0; i < count; ++i) {
         const quint32 cover = quint32(runs[i].coverage);
-        quint32* p = row + runs[i].x0;
-        for (int x = runs[i].x0; x < runs[i].x1; ++x, ++p) {
+        int x = runs[i].x0;
+        const int x1 = runs[i].x1;
+#ifdef __SSE2__
+        // Four pixels a step, by the same sums as one at a time below.
+        if (x1 - x >= 4) {
+            const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+            const __m128i cover16 = _mm_set1_epi16(short(cover)), rest16 = _mm_set1_epi16(short(255 - cover));
+            const __m128d lastd = _mm_set1_pd(last), half = _mm_set1_pd(0.5);
+            const auto position = [&](__m128d xs) {
+                __m128d u;
+                if (linear) {
+                    u = _mm_add_pd(_mm_set1_pd(u0), _mm_mul_pd(_mm_set1_pd(du), xs));
+                } else {
+                    const __m128d gx = _mm_add_pd(_mm_set1_pd(px), _mm_mul_pd(_mm_set1_pd(ox.x()), xs));
+                    const __m128d gy = _mm_add_pd(_mm_set1_pd(py), _mm_mul_pd(_mm_set1_pd(ox.y()), xs));
+                    u = _mm_mul_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(gx, gx), _mm_mul_pd(gy, gy))),
+                                   _mm_set1_pd(scale));
+                }
+                u = _mm_min_pd(_mm_max_pd(u, _mm_setzero_pd()), lastd);
+                return _mm_cvttpd_epi32(_mm_add_pd(u, half));
+            };
+            for (; x + 4 <= x1; x += 4) {
+                alignas(16) qint32 index[8];
+                _mm_store_si128(reinterpret_cast<__m128i*>(index), position(_mm_setr_pd(x, x + 1)));
+                _mm_store_si128(reinterpret_cast<__m128i*>(index + 4), position(_mm_setr_pd(x + 2, x + 3)));
+                const __m128i colors = _mm_setr_epi32(int(table[index[0]]), int(table[index[1]]),
+                                                      int(table[index[4]]), int(table[index[5]]));
+                const __m128i cLo = _mm_unpacklo_epi8(colors, zero), cHi = _mm_unpackhi_epi8(colors, zero);
+                auto* q = reinterpret_cast<__m128i*>(row + x);
+                const __m128i d = _mm_loadu_si128(q);
+                const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+                __m128i lo, hi;
+                if (source) {
+                    lo = rounded(_mm_add_epi16(_mm_mullo_epi16(cLo, cover16), _mm_mullo_epi16(dLo, rest16)));
+                    hi = rounded(_mm_add_epi16(_mm_mullo_epi16(cHi, cover16), _mm_mullo_epi16(dHi, rest16)));
+                } else {
+                    const __m128i sLo = rounded(_mm_mullo_epi16(cLo, cover16));
+                    const __m128i sHi = rounded(_mm_mullo_epi16(cHi, cover16));
+                    lo = _mm_add_epi16(sLo, rounded(_mm_mullo_epi16(dLo, _mm_sub_epi16(full, alphas(sLo)))));
+                    hi = _mm_add_epi16(sHi, rounded(_mm_mullo_epi16(dHi, _mm_sub_epi16(full, alphas(sHi)))));
+                }
+                _mm_storeu_si128(q, _mm_packus_epi16(lo, hi));
+            }
+        }
+#endif
+        quint32* p = row + x;
+        for (; x < x1; ++x, ++p) {
             double u;
             if (linear) {
                 u = u0 + du * x;
