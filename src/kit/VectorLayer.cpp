@@ -250,27 +250,7 @@ private:
         m_coverage.reset(deviceBox(area, m_matrix));
         build(m_coverage);
         const bool clipped = m_clipEnabled && !m_clips.empty();
-        if (!clipped) {
-            m_dirty |= m_coverage.paint(evenOdd, m_paint, m_target);
-            return;
-        }
-        int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
-        m_coverage.sweep(evenOdd, [&](int y, const VectorRaster::Run* runs, int count) {
-            if (clipped) {
-                const auto [clip, clipCount] = m_mask.row(y);
-                count = VectorRaster::clipRuns(runs, count, clip, clipCount, m_clippedRuns);
-                runs = m_clippedRuns.data();
-            }
-            if (count == 0)
-                return;
-            m_paint.blend(m_target, y, runs, count);
-            left = std::min(left, runs[0].x0);
-            right = std::max(right, runs[count - 1].x1);
-            top = std::min(top, y);
-            bottom = y;
-        });
-        if (left < right)
-            m_dirty |= QRect(left, top, right - left, bottom - top + 1);
+        m_dirty |= m_coverage.paint(evenOdd, m_paint, m_target, clipped ? &m_mask : nullptr);
     }
 
     void stroke(const QPainterPath& path) {
@@ -348,7 +328,6 @@ private:
     VectorRaster::Mask m_nextMask; // kept for its storage
     VectorRaster::Coverage m_coverage;
     VectorRaster::Paint m_paint;
-    std::vector<VectorRaster::Run> m_clippedRuns;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -570,7 +571,7 @@ template <bool evenOdd> int Coverage::sweepRow(int r) {
     return int(out - first);
 }
 
-QRect Coverage::paint(bool evenOdd, const Paint& paint, const Target& target) {
+QRect Coverage::paint(bool evenOdd, const Paint& paint, const Target& target, const Mask* clip) {
     int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
     const auto changed = [&](int y, int x0, int x1) {
         left = std::min(left, x0);
@@ -579,11 +580,21 @@ QRect Coverage::paint(bool evenOdd, const Paint& paint, const Target& target) {
         bottom = y;
     };
     if (!paint.isOneColorARow()) {
+        std::vector<Run> clipped;
         sweep(evenOdd, [&](int y, const Run* runs, int count) {
+            if (clip) {
+                const auto [c, n] = clip->row(y);
+                count = clipRuns(runs, count, c, n, clipped);
+                runs = clipped.data();
+            }
+            if (count == 0)
+                return;
             paint.blend(target, y, runs, count);
             changed(y, runs[0].x0, runs[count - 1].x1);
         });
     } else {
+        if (clip && m_clipRow.size() < size_t(m_w))
+            m_clipRow.resize(size_t(m_w));
         for (int r = m_firstRow; r <= m_lastRow; ++r) {
             const int y = m_box.top() + r;
             // Indexed by cell.
@@ -591,10 +602,18 @@ QRect Coverage::paint(bool evenOdd, const Paint& paint, const Target& target) {
                 reinterpret_cast<quint32*>(target.bits + qsizetype(y - target.origin.y()) * target.stride) +
                 (m_box.left() - target.origin.x());
             const quint32 color = paint.rowColor(y);
-            const auto [x0, x1] = evenOdd ? paintRow<true>(r, row, color, paint.isSource())
-                                          : paintRow<false>(r, row, color, paint.isSource());
-            if (x0 < x1)
-                changed(y, x0 + m_box.left(), x1 + m_box.left());
+            const bool source = paint.isSource();
+            std::pair<int, int> done;
+            if (clip) {
+                const auto [c, n] = clip->row(y);
+                done = evenOdd ? paintRow<true, true>(r, row, color, source, c, n)
+                               : paintRow<false, true>(r, row, color, source, c, n);
+            } else {
+                done = evenOdd ? paintRow<true, false>(r, row, color, source, nullptr, 0)
+                               : paintRow<false, false>(r, row, color, source, nullptr, 0);
+            }
+            if (done.first < done.second)
+                changed(y, done.first + m_box.left(), done.second + m_box.left());
         }
         m_firstRow = m_h;
         m_lastRow = -1;
@@ -606,14 +625,47 @@ QRect Coverage::paint(bool evenOdd, const Paint& paint, const Target& target) {
 // holds, a run; from each touched cell the next four pixels are summed and
 // blended together, which takes a shallow edge or a thin line four pixels a
 // step. Returns the cells [first, end) it blended.
-template <bool evenOdd>
-std::pair<int, int> Coverage::paintRow(int r, quint32* row, quint32 color, bool source) {
+template <bool evenOdd, bool clipped>
+std::pair<int, int> Coverage::paintRow(int r, quint32* row, quint32 color, bool source, const Run* clip,
+                                       int clipCount) {
     qint32* acc = m_acc.data() + qsizetype(r) * m_stride;
     quint64* touched = m_touched.data() + qsizetype(r) * m_words;
-    const int width = m_w, words = m_words;
+    const int width = m_w, words = m_words, left = m_box.left();
     int sum = 0, pos = 0, first = INT_MAX, end = 0;
     int w = 0;
     quint64 bits = touched[0];
+    // The clip's coverage of each cell, and the first clip run not left of
+    // the constant run being blended.
+    quint8* clipRow = m_clipRow.data();
+    int nextClip = 0;
+    if constexpr (clipped) {
+        std::fill_n(clipRow, width, quint8(0));
+        for (int i = 0; i < clipCount; ++i) {
+            const int a = std::clamp(clip[i].x0 - left, 0, width),
+                      b = std::clamp(clip[i].x1 - left, 0, width);
+            std::fill_n(clipRow + a, b - a, quint8(clip[i].coverage));
+        }
+    }
+    // Cells [a, b) at coverage c, inside the clip's runs.
+    const auto constant = [&](int a, int b, int c) __attribute__((always_inline)) {
+        if constexpr (!clipped) {
+            blendRun(row, a, b, c, color, source);
+            first = std::min(first, a);
+            end = b;
+        } else {
+            while (nextClip < clipCount && clip[nextClip].x1 - left <= a)
+                ++nextClip;
+            for (int i = nextClip; i < clipCount && clip[i].x0 - left < b; ++i) {
+                const int from = std::max(a, clip[i].x0 - left), to = std::min(b, clip[i].x1 - left);
+                const int product = (c * clip[i].coverage + 127) / 255;
+                if (from < to && product > 0) {
+                    blendRun(row, from, to, product, color, source);
+                    first = std::min(first, from);
+                    end = to;
+                }
+            }
+        }
+    };
 #ifdef __SSE2__
     const __m128i color16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), _mm_setzero_si128());
     const __m128i wholeCell = _mm_set1_epi32(one), half = _mm_set1_epi32(128);
@@ -629,11 +681,8 @@ std::pair<int, int> Coverage::paintRow(int r, quint32* row, quint32 color, bool 
             break;
         if (t > pos) {
             const int c = toCoverage<evenOdd>(sum);
-            if (c != 0) {
-                blendRun(row, pos, t, c, color, source);
-                first = std::min(first, pos);
-                end = t;
-            }
+            if (c != 0)
+                constant(pos, t, c);
         }
 #ifdef __SSE2__
         if (t + 4 <= width) {
@@ -657,6 +706,18 @@ std::pair<int, int> Coverage::paintRow(int r, quint32* row, quint32 color, bool 
                 a = _mm_or_si128(_mm_andnot_si128(over, a), _mm_and_si128(over, wholeCell));
                 coverage = _mm_srli_epi32(_mm_add_epi32(a, half), 8);
             }
+            if constexpr (clipped) {
+                // (c * m + 127) / 255 in 16 bits: v / 255 is (v + 1 + (v >> 8)) >> 8 here.
+                qint32 m;
+                std::memcpy(&m, clipRow + t, 4);
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i m16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(m), zero);
+                __m128i v =
+                    _mm_add_epi16(_mm_mullo_epi16(_mm_packs_epi32(coverage, zero), m16), _mm_set1_epi16(127));
+                v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_set1_epi16(1)), _mm_srli_epi16(v, 8)),
+                                   8);
+                coverage = _mm_unpacklo_epi16(v, zero);
+            }
             const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi32(coverage, _mm_setzero_si128()));
             if (zeros != 0xffff) {
                 first = std::min(first, t);
@@ -674,7 +735,9 @@ std::pair<int, int> Coverage::paintRow(int r, quint32* row, quint32 color, bool 
             for (int x = t; x < stop; ++x) {
                 sum += acc[x];
                 acc[x] = 0;
-                const int c = toCoverage<evenOdd>(sum);
+                int c = toCoverage<evenOdd>(sum);
+                if constexpr (clipped)
+                    c = (c * clipRow[x] + 127) / 255;
                 if (c != 0) {
                     blendRun(row, x, x + 1, c, color, source);
                     first = std::min(first, x);
@@ -694,11 +757,8 @@ std::pair<int, int> Coverage::paintRow(int r, quint32* row, quint32 color, bool 
     }
     if (pos < width) {
         const int c = toCoverage<evenOdd>(sum);
-        if (c != 0) {
-            blendRun(row, pos, width, c, color, source);
-            first = std::min(first, pos);
-            end = width;
-        }
+        if (c != 0)
+            constant(pos, width, c);
     }
     // The cells right of the box (edges clamped to its side) and the marks.
     acc[width] = 0;

@@ -64,10 +64,14 @@ public:
     // Blends the outline onto the target with the paint by the non-zero or
     // the even-odd rule, as sweep with Paint::blend would, then clears it.
     // Returns the device pixels it may have changed.
-    QRect paint(bool evenOdd, const Paint& paint, const Target& target);
+    // With a clip, only inside the mask, each pixel at the product of both
+    // coverages.
+    QRect paint(bool evenOdd, const Paint& paint, const Target& target, const class Mask* clip = nullptr);
 
 private:
-    template <bool evenOdd> std::pair<int, int> paintRow(int r, quint32* row, quint32 color, bool source);
+    template <bool evenOdd, bool clipped>
+    std::pair<int, int> paintRow(int r, quint32* row, quint32 color, bool source, const Run* clip,
+                                 int clipCount);
     void addSegment(double x0, double y0, double x1, double y1);
     void flattenCubic(const Affine& m, QPointF from, QPointF b, QPointF c, QPointF d, double threshold);
     int sweepRow(int r, bool evenOdd);
@@ -86,6 +90,7 @@ private:
     std::vector<qint32> m_acc;
     std::vector<quint64> m_touched;
     std::vector<Run> m_runs;
+    std::vector<quint8> m_clipRow; // a clip's coverage of each cell of a row
 };
 
 // Per-row runs kept for clipping later fills, in device pixels. Its storage
