@@ -188,29 +188,35 @@ inline __m128i alphas(__m128i v) {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
 
-// Four pixels side by side, each at a coverage of its own (in 32-bit lanes):
-// an edge crossing a row at a shallow angle, a thin line.
-[[gnu::always_inline]] inline void blendFour(quint32* p, __m128i coverage, __m128i color, bool source) {
+// Four pixels blended with colours (16-bit channels: pixels 0 and 1 in lo,
+// 2 and 3 in hi) at coverages (the same, each pixel's in all its channels).
+[[gnu::always_inline]] inline void blendFour(quint32* p, __m128i colorLo, __m128i colorHi, __m128i coverLo,
+                                             __m128i coverHi, bool source) {
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-    const __m128i covers = _mm_packs_epi32(coverage, zero);
-    const __m128i pairs = _mm_unpacklo_epi16(covers, covers);
-    const __m128i coverLo = _mm_unpacklo_epi32(pairs, pairs), coverHi = _mm_unpackhi_epi32(pairs, pairs);
     auto* q = reinterpret_cast<__m128i*>(p);
     const __m128i d = _mm_loadu_si128(q);
     const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
     __m128i lo, hi;
     if (source) {
-        lo = rounded(_mm_add_epi16(_mm_mullo_epi16(color, coverLo),
+        lo = rounded(_mm_add_epi16(_mm_mullo_epi16(colorLo, coverLo),
                                    _mm_mullo_epi16(dLo, _mm_sub_epi16(full, coverLo))));
-        hi = rounded(_mm_add_epi16(_mm_mullo_epi16(color, coverHi),
+        hi = rounded(_mm_add_epi16(_mm_mullo_epi16(colorHi, coverHi),
                                    _mm_mullo_epi16(dHi, _mm_sub_epi16(full, coverHi))));
     } else {
-        const __m128i sLo = rounded(_mm_mullo_epi16(color, coverLo));
-        const __m128i sHi = rounded(_mm_mullo_epi16(color, coverHi));
+        const __m128i sLo = rounded(_mm_mullo_epi16(colorLo, coverLo));
+        const __m128i sHi = rounded(_mm_mullo_epi16(colorHi, coverHi));
         lo = _mm_add_epi16(sLo, rounded(_mm_mullo_epi16(dLo, _mm_sub_epi16(full, alphas(sLo)))));
         hi = _mm_add_epi16(sHi, rounded(_mm_mullo_epi16(dHi, _mm_sub_epi16(full, alphas(sHi)))));
     }
     _mm_storeu_si128(q, _mm_packus_epi16(lo, hi));
+}
+
+// Four pixels side by side in one colour, each at a coverage of its own (in
+// 32-bit lanes): an edge crossing a row at a shallow angle, a thin line.
+[[gnu::always_inline]] inline void blendFour(quint32* p, __m128i coverage, __m128i color, bool source) {
+    const __m128i covers = _mm_packs_epi32(coverage, _mm_setzero_si128());
+    const __m128i pairs = _mm_unpacklo_epi16(covers, covers);
+    blendFour(p, color, color, _mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs), source);
 }
 #endif
 
@@ -953,8 +959,7 @@ void Paint::blend(const Target& target, int y, const Run* runs, int count) const
 #ifdef __SSE2__
         // Four pixels a step, by the same sums as one at a time below.
         if (x1 - x >= 4) {
-            const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-            const __m128i cover16 = _mm_set1_epi16(short(cover)), rest16 = _mm_set1_epi16(short(255 - cover));
+            const __m128i zero = _mm_setzero_si128(), cover16 = _mm_set1_epi16(short(cover));
             const __m128d lastd = _mm_set1_pd(last), half = _mm_set1_pd(0.5);
             const auto position = [&](__m128d xs) {
                 __m128d u;
@@ -975,21 +980,8 @@ void Paint::blend(const Target& target, int y, const Run* runs, int count) const
                 _mm_store_si128(reinterpret_cast<__m128i*>(index + 4), position(_mm_setr_pd(x + 2, x + 3)));
                 const __m128i colors = _mm_setr_epi32(int(table[index[0]]), int(table[index[1]]),
                                                       int(table[index[4]]), int(table[index[5]]));
-                const __m128i cLo = _mm_unpacklo_epi8(colors, zero), cHi = _mm_unpackhi_epi8(colors, zero);
-                auto* q = reinterpret_cast<__m128i*>(row + x);
-                const __m128i d = _mm_loadu_si128(q);
-                const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
-                __m128i lo, hi;
-                if (source) {
-                    lo = rounded(_mm_add_epi16(_mm_mullo_epi16(cLo, cover16), _mm_mullo_epi16(dLo, rest16)));
-                    hi = rounded(_mm_add_epi16(_mm_mullo_epi16(cHi, cover16), _mm_mullo_epi16(dHi, rest16)));
-                } else {
-                    const __m128i sLo = rounded(_mm_mullo_epi16(cLo, cover16));
-                    const __m128i sHi = rounded(_mm_mullo_epi16(cHi, cover16));
-                    lo = _mm_add_epi16(sLo, rounded(_mm_mullo_epi16(dLo, _mm_sub_epi16(full, alphas(sLo)))));
-                    hi = _mm_add_epi16(sHi, rounded(_mm_mullo_epi16(dHi, _mm_sub_epi16(full, alphas(sHi)))));
-                }
-                _mm_storeu_si128(q, _mm_packus_epi16(lo, hi));
+                blendFour(row + x, _mm_unpacklo_epi8(colors, zero), _mm_unpackhi_epi8(colors, zero), cover16,
+                          cover16, source);
             }
         }
 #endif
