@@ -84,7 +84,8 @@ public:
         if (m_brush.style() != Qt::NoBrush) {
             const bool evenOdd = path.fillRule() == Qt::OddEvenFill;
             fill(
-                m_brush, evenOdd, [&](VectorRaster::Coverage& c) { c.addPath(path, m_matrix); },
+                m_brush, evenOdd, path.controlPointRect(),
+                [&](VectorRaster::Coverage& c) { c.addPath(path, m_matrix); },
                 [&](QPainter& q) { q.fillPath(path, m_brush); });
         }
         if (m_pen.style() != Qt::NoPen)
@@ -99,7 +100,7 @@ public:
         }
         if (m_brush.style() != Qt::NoBrush) {
             fill(
-                m_brush, mode == OddEvenMode,
+                m_brush, mode == OddEvenMode, boundsOf(points, count),
                 [&](VectorRaster::Coverage& c) { c.addPolygon(points, count, m_matrix); },
                 [&](QPainter& q) {
                     q.setBrush(m_brush);
@@ -119,7 +120,8 @@ public:
         for (int i = 0; i < count; ++i) {
             if (m_brush.style() != Qt::NoBrush)
                 fill(
-                    m_brush, false, [&](VectorRaster::Coverage& c) { c.addRect(rects[i], m_matrix); },
+                    m_brush, false, rects[i].normalized(),
+                    [&](VectorRaster::Coverage& c) { c.addRect(rects[i], m_matrix); },
                     [&](QPainter& q) { q.fillRect(rects[i], m_brush); });
             if (m_pen.style() != Qt::NoPen) {
                 QPainterPath p;
@@ -161,7 +163,8 @@ public:
             const QPointF a = l.p1() - d * extend, b = l.p2() + d * extend;
             const QPointF q[] = {a + n, b + n, b - n, a - n};
             fill(
-                m_pen.brush(), false, [&](VectorRaster::Coverage& c) { c.addPolygon(q, 4, m_matrix); },
+                m_pen.brush(), false, boundsOf(q, 4),
+                [&](VectorRaster::Coverage& c) { c.addPolygon(q, 4, m_matrix); },
                 [&](QPainter& painter) {
                     painter.setPen(m_pen);
                     painter.drawLine(l);
@@ -203,45 +206,51 @@ private:
             return;
         }
         const QPainterPath inDevice = m_matrix.map(path);
-        VectorRaster::Mask next;
-        m_coverage.reset(m_rect);
+        m_coverage.reset(deviceBox(inDevice.controlPointRect(), QTransform()));
         m_coverage.addPath(inDevice, QTransform());
-        next.take(m_coverage, inDevice.fillRule() == Qt::OddEvenFill);
+        m_nextMask.take(m_coverage, inDevice.fillRule() == Qt::OddEvenFill);
         if (op == Qt::IntersectClip && !m_clips.empty()) {
-            m_mask.intersect(next);
+            m_mask.intersect(m_nextMask);
         } else {
             m_clips.clear();
-            m_mask = std::move(next);
+            std::swap(m_mask, m_nextMask);
         }
         m_clips.push_back(inDevice);
     }
 
+    // The device pixels an outline within area (in the painter's
+    // coordinates) may cover: a small box keeps its cells close together.
+    QRect deviceBox(const QRectF& area, const QTransform& toDevice) const {
+        const QRectF r = toDevice.mapRect(area);
+        if (!std::isfinite(r.left() + r.right() + r.top() + r.bottom()) || std::abs(r.left()) > 1e6 ||
+            std::abs(r.right()) > 1e6 || std::abs(r.top()) > 1e6 || std::abs(r.bottom()) > 1e6)
+            return m_rect;
+        return r.toAlignedRect().adjusted(-1, -1, 1, 1) & m_rect;
+    }
+
+    static QRectF boundsOf(const QPointF* points, int count) {
+        if (count <= 0)
+            return QRectF();
+        double left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+        for (int i = 1; i < count; ++i) {
+            left = std::min(left, points[i].x());
+            right = std::max(right, points[i].x());
+            top = std::min(top, points[i].y());
+            bottom = std::max(bottom, points[i].y());
+        }
+        return QRectF(QPointF(left, top), QPointF(right, bottom));
+    }
+
     template <class Build, class Other>
-    void fill(const QBrush& brush, bool evenOdd, Build build, Other other) {
+    void fill(const QBrush& brush, bool evenOdd, const QRectF& area, Build build, Other other) {
         if (m_otherMode || !m_antialiased || !m_paint.set(brush, m_matrix, m_opacity, m_source)) {
             fallback(other);
             return;
         }
-        m_coverage.reset(m_rect);
+        m_coverage.reset(deviceBox(area, m_matrix));
         build(m_coverage);
         const bool clipped = m_clipEnabled && !m_clips.empty();
-        int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
-        m_coverage.sweep(evenOdd, [&](int y, const VectorRaster::Run* runs, int count) {
-            if (clipped) {
-                const auto [clip, clipCount] = m_mask.row(y);
-                count = VectorRaster::clipRuns(runs, count, clip, clipCount, m_clippedRuns);
-                runs = m_clippedRuns.data();
-            }
-            if (count == 0)
-                return;
-            m_paint.blend(m_target, y, runs, count);
-            left = std::min(left, runs[0].x0);
-            right = std::max(right, runs[count - 1].x1);
-            top = std::min(top, y);
-            bottom = y;
-        });
-        if (left < right)
-            m_dirty |= QRect(left, top, right - left, bottom - top + 1);
+        m_dirty |= m_coverage.paint(evenOdd, m_paint, m_target, clipped ? &m_mask : nullptr);
     }
 
     void stroke(const QPainterPath& path) {
@@ -256,7 +265,8 @@ private:
         QPainterPathStroker stroker(m_pen);
         const QPainterPath area = stroker.createStroke(path);
         fill(
-            m_pen.brush(), false, [&](VectorRaster::Coverage& c) { c.addPath(area, m_matrix); },
+            m_pen.brush(), false, area.controlPointRect(),
+            [&](VectorRaster::Coverage& c) { c.addPath(area, m_matrix); },
             [&](QPainter& q) {
                 q.setPen(m_pen);
                 q.setBrush(Qt::NoBrush);
@@ -315,9 +325,9 @@ private:
     bool m_clipEnabled = false;
     std::vector<QPainterPath> m_clips; // in device pixels
     VectorRaster::Mask m_mask;
+    VectorRaster::Mask m_nextMask; // kept for its storage
     VectorRaster::Coverage m_coverage;
     VectorRaster::Paint m_paint;
-    std::vector<VectorRaster::Run> m_clippedRuns;
 };
 
 } // namespace

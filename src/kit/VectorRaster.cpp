@@ -4,7 +4,9 @@
 #include <QGradient>
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -158,31 +160,137 @@ inline __m128i interpolate4(__m128i xa, __m128i y, __m128i b) {
         p[i] = s + byteMul(p[i], keep);
 }
 
-// A row's runs in one colour; most are single edge pixels.
+// One run of a row in one colour; most are single edge pixels.
+[[gnu::always_inline]] inline void blendRun(quint32* row, int x0, int x1, int coverage, quint32 color,
+                                            bool source) {
+    quint32* p = row + x0;
+    const int n = x1 - x0;
+    if (n == 1 && coverage < 255) {
+        const quint32 c = quint32(coverage);
+        if (source) {
+            *p = interpolate255(color, c, *p, 255 - c);
+        } else {
+            const quint32 s = byteMul(color, c);
+            *p = s + byteMul(*p, 255 - (s >> 24));
+        }
+        return;
+    }
+    if (coverage == 255 && (source || color >> 24 == 255)) {
+        fillPixels(p, n, color);
+        return;
+    }
+    blendSolid(p, n, color, coverage, source);
+}
+
+#ifdef __SSE2__
+// Each pixel's alpha in all four of its 16-bit channels.
+inline __m128i alphas(__m128i v) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Four pixels blended with colours (16-bit channels: pixels 0 and 1 in lo,
+// 2 and 3 in hi) at coverages (the same, each pixel's in all its channels).
+[[gnu::always_inline]] inline void blendFour(quint32* p, __m128i colorLo, __m128i colorHi, __m128i coverLo,
+                                             __m128i coverHi, bool source) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    auto* q = reinterpret_cast<__m128i*>(p);
+    const __m128i d = _mm_loadu_si128(q);
+    const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+    __m128i lo, hi;
+    if (source) {
+        lo = rounded(_mm_add_epi16(_mm_mullo_epi16(colorLo, coverLo),
+                                   _mm_mullo_epi16(dLo, _mm_sub_epi16(full, coverLo))));
+        hi = rounded(_mm_add_epi16(_mm_mullo_epi16(colorHi, coverHi),
+                                   _mm_mullo_epi16(dHi, _mm_sub_epi16(full, coverHi))));
+    } else {
+        const __m128i sLo = rounded(_mm_mullo_epi16(colorLo, coverLo));
+        const __m128i sHi = rounded(_mm_mullo_epi16(colorHi, coverHi));
+        lo = _mm_add_epi16(sLo, rounded(_mm_mullo_epi16(dLo, _mm_sub_epi16(full, alphas(sLo)))));
+        hi = _mm_add_epi16(sHi, rounded(_mm_mullo_epi16(dHi, _mm_sub_epi16(full, alphas(sHi)))));
+    }
+    _mm_storeu_si128(q, _mm_packus_epi16(lo, hi));
+}
+
+// Four pixels side by side in one colour, each at a coverage of its own (in
+// 32-bit lanes): an edge crossing a row at a shallow angle, a thin line.
+[[gnu::always_inline]] inline void blendFour(quint32* p, __m128i coverage, __m128i color, bool source) {
+    const __m128i covers = _mm_packs_epi32(coverage, _mm_setzero_si128());
+    const __m128i pairs = _mm_unpacklo_epi16(covers, covers);
+    blendFour(p, color, color, _mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs), source);
+}
+#endif
+
 void blendRuns(quint32* row, const Run* runs, int count, quint32 color, bool source) {
-    const quint32 alpha = color >> 24;
     if (!source && color == 0)
         return;
-    for (int i = 0; i < count; ++i) {
-        const Run& r = runs[i];
-        quint32* p = row + r.x0;
-        const int n = r.x1 - r.x0;
-        if (n == 1 && r.coverage < 255) {
-            const quint32 c = quint32(r.coverage);
-            if (source) {
-                *p = interpolate255(color, c, *p, 255 - c);
-            } else {
-                const quint32 s = byteMul(color, c);
-                *p = s + byteMul(*p, 255 - (s >> 24));
-            }
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i color16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), _mm_setzero_si128());
+    for (; i + 4 <= count; ++i) {
+        // Runs are ordered and never empty: four that span four pixels are
+        // single pixels side by side.
+        if (runs[i + 3].x1 - runs[i].x0 == 4) {
+            const __m128i covers = _mm_setr_epi32(runs[i].coverage, runs[i + 1].coverage,
+                                                  runs[i + 2].coverage, runs[i + 3].coverage);
+            blendFour(row + runs[i].x0, covers, color16, source);
+            i += 3;
             continue;
         }
-        if (r.coverage == 255 && (source || alpha == 255)) {
-            fillPixels(p, n, color);
-            continue;
-        }
-        blendSolid(p, n, color, r.coverage, source);
+        blendRun(row, runs[i].x0, runs[i].x1, runs[i].coverage, color, source);
     }
+#endif
+    for (; i < count; ++i)
+        blendRun(row, runs[i].x0, runs[i].x1, runs[i].coverage, color, source);
+}
+
+[[gnu::always_inline]] inline void addCell(qint32* acc, quint64* touched, int x, int v) {
+    acc[x] += v;
+    touched[x >> 6] |= quint64(1) << (x & 63);
+}
+
+// One row's piece of an edge from x to xnext, its height there d (signed, in
+// fixed point) split between the cells it passes by the area of each pixel
+// right of the edge. The deltas sum to exactly the row's height, so that
+// nothing is left over right of a closed outline.
+[[gnu::always_inline]] inline void addRow(qint32* acc, quint64* touched, double x, double xnext, double d) {
+    const int whole = int(d);
+    const double xa = std::min(x, xnext), xb = std::max(x, xnext);
+    const int c0 = int(xa);
+    if (xb <= c0 + 1) {
+        // Within one pixel: the share right of the mean x.
+        const int share = int(d * (0.5 * (x + xnext) - c0));
+        acc[c0] += whole - share;
+        acc[c0 + 1] += share;
+        if ((c0 & 63) != 63) {
+            touched[c0 >> 6] |= quint64(3) << (c0 & 63);
+        } else {
+            touched[c0 >> 6] |= quint64(1) << 63;
+            touched[(c0 >> 6) + 1] |= 1;
+        }
+        return;
+    }
+    const int c1 = int(xb) + (int(xb) < xb); // ceil, at least c0 + 2
+    const double s = d / (xb - xa);
+    const double x0f = xa - c0, x1f = xb - c1 + 1;
+    const int first = int(0.5 * s * (1 - x0f) * (1 - x0f));
+    const int last = int(0.5 * s * x1f * x1f);
+    addCell(acc, touched, c0, first);
+    if (c1 == c0 + 2) {
+        addCell(acc, touched, c0 + 1, whole - first - last);
+    } else {
+        // Running totals, so that rounding does not build up along the row.
+        double total = s * (1.5 - x0f);
+        int done = int(total);
+        addCell(acc, touched, c0 + 1, done - first);
+        for (int xi = c0 + 2; xi < c1 - 1; ++xi) {
+            total += s;
+            const int next = int(total);
+            addCell(acc, touched, xi, next - done);
+            done = next;
+        }
+        addCell(acc, touched, c1 - 1, whole - last - done);
+    }
+    addCell(acc, touched, c1, last);
 }
 
 } // namespace
@@ -248,10 +356,8 @@ void Coverage::addEdge(double x0, double y0, double x1, double y1) {
     }
 }
 
-// x from 0 to the box's width, y any: each row the edge crosses gets its
-// height there (signed by direction) as deltas in the cells it passes, split
-// by the area of each pixel right of the edge. Every row's deltas sum to
-// exactly its height, so that nothing is left over right of a closed outline.
+// x from 0 to the box's width, y any: the rows the edge crosses, the first
+// and the last maybe in part.
 void Coverage::addSegment(double x0, double y0, double x1, double y1) {
     if (y0 == y1)
         return;
@@ -266,82 +372,31 @@ void Coverage::addSegment(double x0, double y0, double x1, double y1) {
         return;
     const double dxdy = (x1 - x0) / (y1 - y0);
     const double w = m_w;
-    const double xStart = std::clamp(x0 + (ya - y0) * dxdy, 0.0, w);
-    const double xEnd = std::clamp(x0 + (yb - y0) * dxdy, 0.0, w);
+    double x = std::clamp(x0 + (ya - y0) * dxdy, 0.0, w);
     const int r0 = int(ya);
-    const int r1 = int(yb) + (int(yb) < yb); // ceil; yb is not negative
+    const int last = int(yb) - (int(yb) == yb); // the row yb ends in
     m_firstRow = std::min(m_firstRow, r0);
-    m_lastRow = std::max(m_lastRow, r1 - 1);
+    m_lastRow = std::max(m_lastRow, last);
     const int stride = m_stride, words = m_words;
     qint32* acc = m_acc.data() + qsizetype(r0) * stride;
     quint64* touched = m_touched.data() + qsizetype(r0) * words;
-    const double rowEnd = yb;
-
-    // Within one column of pixels (upright edges, short pieces of curves):
-    // two cells a row, the row's share split at its mean x.
-    const int column = int(std::min(xStart, xEnd));
-    if (std::max(xStart, xEnd) <= column + 1) {
-        const quint64 bitA = quint64(1) << (column & 63), bitB = quint64(1) << ((column + 1) & 63);
-        const int wordA = column >> 6, wordB = (column + 1) >> 6;
-        const double mid = 0.5 * dxdy;
-        double x = xStart - column, top = ya;
-        for (int r = r0; r < r1; ++r, acc += stride, touched += words) {
-            const double bottom = r + 1 < rowEnd ? r + 1.0 : rowEnd;
-            const double dy = bottom - top;
-            const double d = dy * dir;
-            const int whole = int(d), share = int(d * (x + mid * dy));
-            acc[column] += whole - share;
-            acc[column + 1] += share;
-            touched[wordA] |= bitA;
-            touched[wordB] |= bitB;
-            x += dxdy * dy;
-            top = bottom;
-        }
+    if (last == r0) {
+        addRow(acc, touched, x, std::clamp(x0 + (yb - y0) * dxdy, 0.0, w), (yb - ya) * dir);
         return;
     }
-
-    double x = xStart, top = ya;
-    for (int r = r0; r < r1; ++r, acc += stride, touched += words) {
-        const double bottom = r + 1 < rowEnd ? r + 1.0 : rowEnd;
-        const double dy = bottom - top;
-        top = bottom;
-        const double xnext = std::clamp(x + dxdy * dy, 0.0, w);
-        const double d = dy * dir;
-        const int whole = int(d);
-        const double xa = std::min(x, xnext), xb = std::max(x, xnext);
-        const int c0 = int(xa);
-        if (xb <= c0 + 1) {
-            const int share = int(d * (0.5 * (x + xnext) - c0));
-            add(acc, touched, c0, whole - share);
-            add(acc, touched, c0 + 1, share);
-            x = xnext;
-            continue;
-        }
-        const int c1 = int(xb) + (int(xb) < xb); // ceil, at least c0 + 2
-        // Each pixel's area right of the edge, as a share of the row's height.
-        const double s = d / (xb - xa);
-        const double x0f = xa - c0, x1f = xb - c1 + 1;
-        const int first = int(0.5 * s * (1 - x0f) * (1 - x0f));
-        const int last = int(0.5 * s * x1f * x1f);
-        add(acc, touched, c0, first);
-        if (c1 == c0 + 2) {
-            add(acc, touched, c0 + 1, whole - first - last);
-        } else {
-            // Running totals, so that rounding does not build up along the row.
-            double total = s * (1.5 - x0f);
-            int done = int(total);
-            add(acc, touched, c0 + 1, done - first);
-            for (int xi = c0 + 2; xi < c1 - 1; ++xi) {
-                total += s;
-                const int next = int(total);
-                add(acc, touched, xi, next - done);
-                done = next;
-            }
-            add(acc, touched, c1 - 1, whole - last - done);
-        }
-        add(acc, touched, c1, last);
-        x = xnext;
+    double next = std::clamp(x + dxdy * (r0 + 1 - ya), 0.0, w);
+    addRow(acc, touched, x, next, (r0 + 1 - ya) * dir);
+    x = next;
+    for (int r = r0 + 1; r < last; ++r) {
+        acc += stride;
+        touched += words;
+        next = std::clamp(x + dxdy, 0.0, w);
+        addRow(acc, touched, x, next, dir);
+        x = next;
     }
+    acc += stride;
+    touched += words;
+    addRow(acc, touched, x, std::clamp(x + dxdy * (yb - last), 0.0, w), (yb - last) * dir);
 }
 
 void Coverage::addPolygon(const QPointF* points, int count, const QTransform& toDevice) {
@@ -522,39 +577,247 @@ template <bool evenOdd> int Coverage::sweepRow(int r) {
     return int(out - first);
 }
 
+QRect Coverage::paint(bool evenOdd, const Paint& paint, const Target& target, const Mask* clip) {
+    int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+    const auto changed = [&](int y, int x0, int x1) {
+        left = std::min(left, x0);
+        right = std::max(right, x1);
+        top = std::min(top, y);
+        bottom = y;
+    };
+    if (!paint.isOneColorARow()) {
+        std::vector<Run> clipped;
+        sweep(evenOdd, [&](int y, const Run* runs, int count) {
+            if (clip) {
+                const auto [c, n] = clip->row(y);
+                count = clipRuns(runs, count, c, n, clipped);
+                runs = clipped.data();
+            }
+            if (count == 0)
+                return;
+            paint.blend(target, y, runs, count);
+            changed(y, runs[0].x0, runs[count - 1].x1);
+        });
+    } else {
+        if (clip && m_clipRow.size() < size_t(m_w))
+            m_clipRow.resize(size_t(m_w));
+        for (int r = m_firstRow; r <= m_lastRow; ++r) {
+            const int y = m_box.top() + r;
+            // Indexed by cell.
+            quint32* row =
+                reinterpret_cast<quint32*>(target.bits + qsizetype(y - target.origin.y()) * target.stride) +
+                (m_box.left() - target.origin.x());
+            const quint32 color = paint.rowColor(y);
+            const bool source = paint.isSource();
+            std::pair<int, int> done;
+            if (clip) {
+                const auto [c, n] = clip->row(y);
+                done = evenOdd ? paintRow<true, true>(r, row, color, source, c, n)
+                               : paintRow<false, true>(r, row, color, source, c, n);
+            } else {
+                done = evenOdd ? paintRow<true, false>(r, row, color, source, nullptr, 0)
+                               : paintRow<false, false>(r, row, color, source, nullptr, 0);
+            }
+            if (done.first < done.second)
+                changed(y, done.first + m_box.left(), done.second + m_box.left());
+        }
+        m_firstRow = m_h;
+        m_lastRow = -1;
+    }
+    return left < right ? QRect(left, top, right - left, bottom - top + 1) : QRect();
+}
+
+// One row swept and blended in one go: between touched cells the coverage
+// holds, a run; from each touched cell the next four pixels are summed and
+// blended together, which takes a shallow edge or a thin line four pixels a
+// step. Returns the cells [first, end) it blended.
+template <bool evenOdd, bool clipped>
+std::pair<int, int> Coverage::paintRow(int r, quint32* row, quint32 color, bool source, const Run* clip,
+                                       int clipCount) {
+    qint32* acc = m_acc.data() + qsizetype(r) * m_stride;
+    quint64* touched = m_touched.data() + qsizetype(r) * m_words;
+    const int width = m_w, words = m_words, left = m_box.left();
+    int sum = 0, pos = 0, first = INT_MAX, end = 0;
+    int w = 0;
+    quint64 bits = touched[0];
+    // The clip's coverage of each cell, and the first clip run not left of
+    // the constant run being blended.
+    quint8* clipRow = m_clipRow.data();
+    int nextClip = 0;
+    if constexpr (clipped) {
+        std::fill_n(clipRow, width, quint8(0));
+        for (int i = 0; i < clipCount; ++i) {
+            const int a = std::clamp(clip[i].x0 - left, 0, width),
+                      b = std::clamp(clip[i].x1 - left, 0, width);
+            std::fill_n(clipRow + a, b - a, quint8(clip[i].coverage));
+        }
+    }
+    // Cells [a, b) at coverage c, inside the clip's runs.
+    const auto constant = [&](int a, int b, int c) __attribute__((always_inline)) {
+        if constexpr (!clipped) {
+            blendRun(row, a, b, c, color, source);
+            first = std::min(first, a);
+            end = b;
+        } else {
+            while (nextClip < clipCount && clip[nextClip].x1 - left <= a)
+                ++nextClip;
+            for (int i = nextClip; i < clipCount && clip[i].x0 - left < b; ++i) {
+                const int from = std::max(a, clip[i].x0 - left), to = std::min(b, clip[i].x1 - left);
+                const int product = (c * clip[i].coverage + 127) / 255;
+                if (from < to && product > 0) {
+                    blendRun(row, from, to, product, color, source);
+                    first = std::min(first, from);
+                    end = to;
+                }
+            }
+        }
+    };
+#ifdef __SSE2__
+    const __m128i color16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), _mm_setzero_si128());
+    const __m128i wholeCell = _mm_set1_epi32(one), half = _mm_set1_epi32(128);
+    const bool opaque = source || color >> 24 == 255;
+#endif
+    for (;;) {
+        while (!bits && ++w < words)
+            bits = touched[w];
+        if (!bits)
+            break;
+        const int t = w * 64 + std::countr_zero(bits);
+        if (t >= width)
+            break;
+        if (t > pos) {
+            const int c = toCoverage<evenOdd>(sum);
+            if (c != 0)
+                constant(pos, t, c);
+        }
+#ifdef __SSE2__
+        if (t + 4 <= width) {
+            auto* cells = reinterpret_cast<__m128i*>(acc + t);
+            __m128i v = _mm_loadu_si128(cells);
+            _mm_storeu_si128(cells, _mm_setzero_si128());
+            v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+            v = _mm_add_epi32(v, _mm_slli_si128(v, 8));
+            v = _mm_add_epi32(v, _mm_set1_epi32(sum));
+            sum = _mm_cvtsi128_si32(_mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3)));
+            const __m128i sign = _mm_srai_epi32(v, 31);
+            __m128i a = _mm_sub_epi32(_mm_xor_si128(v, sign), sign);
+            const __m128i over = _mm_cmpgt_epi32(a, wholeCell);
+            __m128i coverage;
+            if (evenOdd && _mm_movemask_epi8(over)) {
+                alignas(16) qint32 sums[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(sums), v);
+                coverage = _mm_setr_epi32(toCoverage<true>(sums[0]), toCoverage<true>(sums[1]),
+                                          toCoverage<true>(sums[2]), toCoverage<true>(sums[3]));
+            } else {
+                a = _mm_or_si128(_mm_andnot_si128(over, a), _mm_and_si128(over, wholeCell));
+                coverage = _mm_srli_epi32(_mm_add_epi32(a, half), 8);
+            }
+            if constexpr (clipped) {
+                // (c * m + 127) / 255 in 16 bits: v / 255 is (v + 1 + (v >> 8)) >> 8 here.
+                qint32 m;
+                std::memcpy(&m, clipRow + t, 4);
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i m16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(m), zero);
+                __m128i v =
+                    _mm_add_epi16(_mm_mullo_epi16(_mm_packs_epi32(coverage, zero), m16), _mm_set1_epi16(127));
+                v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_set1_epi16(1)), _mm_srli_epi16(v, 8)),
+                                   8);
+                coverage = _mm_unpacklo_epi16(v, zero);
+            }
+            const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi32(coverage, _mm_setzero_si128()));
+            if (zeros != 0xffff) {
+                first = std::min(first, t);
+                end = t + 4;
+                if (opaque && _mm_movemask_epi8(_mm_cmpeq_epi32(coverage, _mm_set1_epi32(255))) == 0xffff)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + t), _mm_set1_epi32(int(color)));
+                else
+                    blendFour(row + t, coverage, color16, source);
+            }
+            pos = t + 4;
+        } else
+#endif
+        {
+            const int stop = std::min(t + 4, width);
+            for (int x = t; x < stop; ++x) {
+                sum += acc[x];
+                acc[x] = 0;
+                int c = toCoverage<evenOdd>(sum);
+                if constexpr (clipped)
+                    c = (c * clipRow[x] + 127) / 255;
+                if (c != 0) {
+                    blendRun(row, x, x + 1, c, color, source);
+                    first = std::min(first, x);
+                    end = x + 1;
+                }
+            }
+            pos = stop;
+        }
+        // Drop the bits of the cells done.
+        if (pos >> 6 != w) {
+            w = pos >> 6;
+            if (w >= words)
+                break;
+            bits = touched[w];
+        }
+        bits &= ~((quint64(1) << (pos & 63)) - 1);
+    }
+    if (pos < width) {
+        const int c = toCoverage<evenOdd>(sum);
+        if (c != 0)
+            constant(pos, width, c);
+    }
+    // The cells right of the box (edges clamped to its side) and the marks.
+    acc[width] = 0;
+    acc[width + 1] = 0;
+    std::fill_n(touched, words, 0);
+    return {first, end};
+}
+
 void Mask::clear() {
-    m_rows.clear();
+    m_runs.clear();
+    m_starts.clear();
     m_top = 0;
 }
 
 void Mask::take(Coverage& coverage, bool evenOdd) {
-    m_rows.clear();
+    clear();
     if (coverage.isEmpty()) {
         coverage.sweep(evenOdd, [](int, const Run*, int) {});
         return;
     }
     m_top = coverage.firstRow();
-    m_rows.resize(size_t(coverage.lastRow() - m_top + 1));
+    const int rows = coverage.lastRow() - m_top + 1;
+    m_starts.reserve(size_t(rows + 1));
     coverage.sweep(evenOdd, [&](int y, const Run* runs, int count) {
-        m_rows[size_t(y - m_top)].assign(runs, runs + count);
+        while (int(m_starts.size()) <= y - m_top)
+            m_starts.push_back(int(m_runs.size()));
+        m_runs.insert(m_runs.end(), runs, runs + count);
     });
+    while (int(m_starts.size()) <= rows)
+        m_starts.push_back(int(m_runs.size()));
 }
 
 std::pair<const Run*, int> Mask::row(int y) const {
     const int i = y - m_top;
-    if (i < 0 || i >= int(m_rows.size()))
+    if (i < 0 || i >= rows())
         return {nullptr, 0};
-    const std::vector<Run>& r = m_rows[size_t(i)];
-    return {r.data(), int(r.size())};
+    const int start = m_starts[size_t(i)];
+    return {m_runs.data() + start, m_starts[size_t(i) + 1] - start};
 }
 
 void Mask::intersect(const Mask& other) {
-    std::vector<Run> out;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        const auto [clip, count] = other.row(m_top + int(i));
-        clipRuns(m_rows[i].data(), int(m_rows[i].size()), clip, count, out);
-        m_rows[i] = out;
+    m_spare.clear();
+    const int n = rows();
+    for (int i = 0; i < n; ++i) {
+        const int start = m_starts[size_t(i)], end = m_starts[size_t(i) + 1];
+        const auto [clip, count] = other.row(m_top + i);
+        clipRuns(m_runs.data() + start, end - start, clip, count, m_rowRuns);
+        m_starts[size_t(i)] = int(m_spare.size());
+        m_spare.insert(m_spare.end(), m_rowRuns.begin(), m_rowRuns.end());
     }
+    if (n > 0)
+        m_starts[size_t(n)] = int(m_spare.size());
+    std::swap(m_runs, m_spare);
 }
 
 int clipRuns(const Run* runs, int count, const Run* clip, int clipCount, std::vector<Run>& out) {
@@ -577,6 +840,7 @@ int clipRuns(const Run* runs, int count, const Run* clip, int clipCount, std::ve
 
 bool Paint::set(const QBrush& brush, const QTransform& brushToDevice, double opacity, bool source) {
     m_source = source;
+    m_rowConstant = false;
     if (brush.style() == Qt::SolidPattern) {
         m_kind = Kind::solid;
         m_color = premultiplied(brush.color(), opacity);
@@ -594,6 +858,9 @@ bool Paint::set(const QBrush& brush, const QTransform& brushToDevice, double opa
         m_kind = Kind::linear;
         m_start = l->start();
         m_end = l->finalStop();
+        // Along a device row the position moves by the transform's x column.
+        const QPointF d = m_end - m_start;
+        m_rowConstant = std::abs(m_toGradient.m11() * d.x() + m_toGradient.m12() * d.y()) < 1e-12;
     } else if (g->type() == QGradient::RadialGradient) {
         const auto* r = static_cast<const QRadialGradient*>(g);
         if (r->focalPoint() != r->center() || r->focalRadius() != 0 || !(r->radius() > 0))
@@ -666,11 +933,7 @@ void Paint::blend(const Target& target, int y, const Run* runs, int count) const
     // Position along the gradient is affine in the device pixel.
     const QPointF o = m_toGradient.map(QPointF(0.5, y + 0.5));
     const QPointF ox = m_toGradient.map(QPointF(1.5, y + 0.5)) - o;
-    const bool rowConstant = m_kind == Kind::linear && [&] {
-        const QPointF d = m_end - m_start;
-        return std::abs(QPointF::dotProduct(ox, d)) < 1e-12;
-    }();
-    if (rowConstant) {
+    if (m_rowConstant) {
         blendRuns(row, runs, count, colorAt(0, y), m_source);
         return;
     }
@@ -691,8 +954,39 @@ void Paint::blend(const Target& target, int y, const Run* runs, int count) const
     const bool linear = m_kind == Kind::linear, source = m_source;
     for (int i = 0; i < count; ++i) {
         const quint32 cover = quint32(runs[i].coverage);
-        quint32* p = row + runs[i].x0;
-        for (int x = runs[i].x0; x < runs[i].x1; ++x, ++p) {
+        int x = runs[i].x0;
+        const int x1 = runs[i].x1;
+#ifdef __SSE2__
+        // Four pixels a step, by the same sums as one at a time below.
+        if (x1 - x >= 4) {
+            const __m128i zero = _mm_setzero_si128(), cover16 = _mm_set1_epi16(short(cover));
+            const __m128d lastd = _mm_set1_pd(last), half = _mm_set1_pd(0.5);
+            const auto position = [&](__m128d xs) {
+                __m128d u;
+                if (linear) {
+                    u = _mm_add_pd(_mm_set1_pd(u0), _mm_mul_pd(_mm_set1_pd(du), xs));
+                } else {
+                    const __m128d gx = _mm_add_pd(_mm_set1_pd(px), _mm_mul_pd(_mm_set1_pd(ox.x()), xs));
+                    const __m128d gy = _mm_add_pd(_mm_set1_pd(py), _mm_mul_pd(_mm_set1_pd(ox.y()), xs));
+                    u = _mm_mul_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(gx, gx), _mm_mul_pd(gy, gy))),
+                                   _mm_set1_pd(scale));
+                }
+                u = _mm_min_pd(_mm_max_pd(u, _mm_setzero_pd()), lastd);
+                return _mm_cvttpd_epi32(_mm_add_pd(u, half));
+            };
+            for (; x + 4 <= x1; x += 4) {
+                alignas(16) qint32 index[8];
+                _mm_store_si128(reinterpret_cast<__m128i*>(index), position(_mm_setr_pd(x, x + 1)));
+                _mm_store_si128(reinterpret_cast<__m128i*>(index + 4), position(_mm_setr_pd(x + 2, x + 3)));
+                const __m128i colors = _mm_setr_epi32(int(table[index[0]]), int(table[index[1]]),
+                                                      int(table[index[4]]), int(table[index[5]]));
+                blendFour(row + x, _mm_unpacklo_epi8(colors, zero), _mm_unpackhi_epi8(colors, zero), cover16,
+                          cover16, source);
+            }
+        }
+#endif
+        quint32* p = row + x;
+        for (; x < x1; ++x, ++p) {
             double u;
             if (linear) {
                 u = u0 + du * x;

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QRect>
 #include <QTransform>
+#include <utility>
 #include <vector>
 
 class QBrush;
@@ -18,6 +19,8 @@ class QBrush;
 namespace VectorRaster {
 
 struct Affine;
+struct Target;
+class Paint;
 
 // Pixels [x0, x1) of a row at one coverage (1 … 255).
 struct Run {
@@ -58,15 +61,21 @@ public:
         m_lastRow = -1;
     }
 
+    // Blends the outline onto the target with the paint by the non-zero or
+    // the even-odd rule, as sweep with Paint::blend would, then clears it.
+    // Returns the device pixels it may have changed.
+    // With a clip, only inside the mask, each pixel at the product of both
+    // coverages.
+    QRect paint(bool evenOdd, const Paint& paint, const Target& target, const class Mask* clip = nullptr);
+
 private:
+    template <bool evenOdd, bool clipped>
+    std::pair<int, int> paintRow(int r, quint32* row, quint32 color, bool source, const Run* clip,
+                                 int clipCount);
     void addSegment(double x0, double y0, double x1, double y1);
     void flattenCubic(const Affine& m, QPointF from, QPointF b, QPointF c, QPointF d, double threshold);
     int sweepRow(int r, bool evenOdd);
     template <bool evenOdd> int sweepRow(int r);
-    static void add(qint32* acc, quint64* touched, int x, int v) {
-        acc[x] += v;
-        touched[x >> 6] |= quint64(1) << (x & 63);
-    }
 
     QRect m_box;
     int m_w = 0;
@@ -81,13 +90,15 @@ private:
     std::vector<qint32> m_acc;
     std::vector<quint64> m_touched;
     std::vector<Run> m_runs;
+    std::vector<quint8> m_clipRow; // a clip's coverage of each cell of a row
 };
 
-// Per-row runs kept for clipping later fills, in device pixels.
+// Per-row runs kept for clipping later fills, in device pixels. Its storage
+// is kept from one outline to the next.
 class Mask {
 public:
     void clear();
-    bool isEmpty() const { return m_rows.empty(); }
+    bool isEmpty() const { return rows() == 0; }
     void take(Coverage& coverage, bool evenOdd = false);
     // The mask's runs of row y (none outside the mask).
     std::pair<const Run*, int> row(int y) const;
@@ -95,11 +106,17 @@ public:
     void intersect(const Mask& other);
     // Rows the mask spans: first and last (last < first when empty).
     int firstRow() const { return m_top; }
-    int lastRow() const { return m_top + int(m_rows.size()) - 1; }
+    int lastRow() const { return m_top + rows() - 1; }
 
 private:
+    int rows() const { return m_starts.empty() ? 0 : int(m_starts.size()) - 1; }
+
     int m_top = 0;
-    std::vector<std::vector<Run>> m_rows;
+    // Every row's runs one after another: row i's are [m_starts[i], m_starts[i + 1]).
+    std::vector<Run> m_runs;
+    std::vector<int> m_starts;
+    std::vector<Run> m_spare;
+    std::vector<Run> m_rowRuns;
 };
 
 // Runs of a row clipped by a mask's runs of the same row, into out.
@@ -122,6 +139,11 @@ public:
     // other spreads): the caller draws those another way.
     bool set(const QBrush& brush, const QTransform& brushToDevice, double opacity, bool source);
     void blend(const Target& target, int y, const Run* runs, int count) const;
+    // Whether every row is in one colour (a solid colour, a linear gradient
+    // across the rows), and which, premultiplied.
+    bool isOneColorARow() const { return m_kind == Kind::solid || m_rowConstant; }
+    quint32 rowColor(int y) const { return m_kind == Kind::solid ? m_color : colorAt(0, y); }
+    bool isSource() const { return m_source; }
 
 private:
     enum class Kind { solid, linear, radial };
@@ -129,6 +151,7 @@ private:
 
     Kind m_kind = Kind::solid;
     bool m_source = false;
+    bool m_rowConstant = false;
     quint32 m_color = 0; // premultiplied
     // Gradients: position along the gradient at a device pixel centre.
     QTransform m_toGradient; // device to brush space

@@ -137,6 +137,18 @@ private slots:
             }
             p.fillPath(path, QColor(20, 60, 160, 150));
         };
+        // Soft edges and a thin line inside an antialiased clip.
+        const Draw softClip = [](QPainter& p) {
+            p.fillRect(QRectF(0, 0, 60, 50), QColor(250, 240, 220));
+            QPainterPath clip;
+            clip.addEllipse(QRectF(4.3, 3.6, 51.2, 41.7));
+            p.setClipPath(clip);
+            const QPointF q[] = {{-3, 9.2}, {63, 16.7}, {61, 31.4}, {-2, 22.9}};
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(20, 60, 160, 170));
+            p.drawPolygon(q, 4);
+            p.fillRect(QRectF(-5, 37.35, 70, 1.3), QColor(200, 30, 30));
+        };
         const Draw lines = [](QPainter& p) {
             p.setPen(QPen(QColor(30, 30, 30), 2.5, Qt::SolidLine, Qt::FlatCap));
             // Qt's own rasterizer for thick lines is approximate at other angles.
@@ -190,6 +202,7 @@ private slots:
             QTest::newRow(qPrintable("source mode, soft edges over a ground" + at))
                 << sourceEdges << scale << 2;
             QTest::newRow(qPrintable("shallow edges, three shapes odd-even" + at)) << shallow << scale << 4;
+            QTest::newRow(qPrintable("soft edges in a soft clip" + at)) << softClip << scale << 4;
             QTest::newRow(qPrintable("lines" + at)) << lines << scale << 4;
             QTest::newRow(qPrintable("round polyline" + at)) << polyline << scale << 4;
             QTest::newRow(qPrintable("pattern brush, drawn by Qt" + at)) << pattern << scale << 0;
