@@ -34,16 +34,13 @@ private slots:
 
     void theApplicationOnADesktop() {
         QProcess orvo;
-        orvo.setProcessEnvironment(
-            environmentWith({QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_TRACE_FIRST_FRAME")}));
-        orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
-        QVERIFY(orvo.waitForStarted());
+        QVERIFY(
+            startOrvo(orvo, {QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_TRACE_FIRST_FRAME")}));
         const KillOnLeave cleanup{orvo};
 
         // The companion walks in to its default spot, 40 points from the
         // bottom right corner of the visible frame.
-        const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
-        const QPoint home(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238);
+        const QPoint home = companionHome();
         // One sighting: a second search may miss the window while it is being framed.
         QStringList books;
         QTRY_COMPARE_WITH_TIMEOUT((books = windowsNamed(QStringLiteral("Książeczka ORVO"))).size(), 1, 15000);

@@ -88,13 +88,8 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY") ||
             QGuiApplication::platformName() != QStringLiteral("xcb"))
             QSKIP("needs the headless session");
-        const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
-        m_home =
-            QRect(QPoint(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238), QSize(182, 238));
-        m_orvo.setProcessEnvironment(
-            environmentWith({QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")}));
-        m_orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
-        QVERIFY(m_orvo.waitForStarted());
+        m_home = QRect(companionHome(), QSize(182, 238));
+        QVERIFY(startOrvo(m_orvo, {QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")}));
         QString book;
         QVERIFY(QTest::qWaitFor(
             [&] { return (book = windowsNamed(QStringLiteral("Książeczka ORVO"), pid()).value(0)) != ""; },

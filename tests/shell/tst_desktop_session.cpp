@@ -83,19 +83,14 @@ private slots:
             QSKIP("needs the headless session");
 
         // Lies under the companion's spot, reaching out to its left.
-        const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
-        m_home =
-            QRect(QPoint(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238), QSize(182, 238));
+        m_home = QRect(companionHome(), QSize(182, 238));
         m_other.setWindowTitle(QStringLiteral("Inny program"));
         m_other.setGeometry(m_home.left() - 200, m_home.top(), 360, 200);
         m_other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m_other));
         QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("Inny program")).size(), 1, 20000);
 
-        m_orvo.setProcessEnvironment(
-            environmentWith({QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")}));
-        m_orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
-        QVERIFY(m_orvo.waitForStarted());
+        QVERIFY(startOrvo(m_orvo, {QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")}));
         // One sighting each: the window manager unmaps a window for a moment
         // while it frames it, and a sanitized build under load starts slowly.
         QVERIFY(QTest::qWaitFor(

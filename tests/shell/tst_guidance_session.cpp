@@ -60,13 +60,9 @@ private slots:
             dots << centreIn(&pager, dot);
 
         QProcess orvo;
-        orvo.setProcessEnvironment(
-            environmentWith({QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")}));
-        orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
-        QVERIFY(orvo.waitForStarted());
+        QVERIFY(startOrvo(orvo, {QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")}));
         const KillOnLeave stop{orvo};
-        const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
-        const QPoint home(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238);
+        const QPoint home = companionHome();
         const qint64 pid = orvo.processId();
         QVERIFY(!companionAt(home, pid).isEmpty());
         const QPoint companion = home + QPoint(91, 140);

@@ -116,10 +116,7 @@ private slots:
 
     void aNewUserReadsDeva() {
         QProcess orvo;
-        orvo.setProcessEnvironment(
-            environmentWith({QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")}));
-        orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
-        QVERIFY(orvo.waitForStarted());
+        QVERIFY(startOrvo(orvo, {QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")}));
         const KillOnLeave cleanup{orvo};
         QStringList companions;
         QTRY_COMPARE_WITH_TIMEOUT((companions = windowsNamed(QStringLiteral("Książeczka ORVO"))).size(), 1,

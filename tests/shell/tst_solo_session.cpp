@@ -134,7 +134,7 @@ private slots:
         const KillOnLeave stop{orvo};
         const qint64 pid = orvo.processId();
         const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
-        const QPoint home(visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238);
+        const QPoint home = companionHome();
         QVERIFY(QTest::qWaitFor(
             [&] {
                 const QStringList found = windowsNamed(QStringLiteral("Książeczka ORVO"), pid);

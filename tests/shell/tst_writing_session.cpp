@@ -86,10 +86,7 @@ private slots:
             QSKIP("needs the headless session");
         m_home = QDir::homePath();
         Paths::setResourcesOverride(QStringLiteral(ORVO_BINARY_DIR "/bin/resources"));
-        m_orvo.setProcessEnvironment(
-            environmentWith({QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")}));
-        m_orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
-        QVERIFY(m_orvo.waitForStarted());
+        QVERIFY(startOrvo(m_orvo, {QStringLiteral("ORVO_NO_OPENING"), QStringLiteral("ORVO_NO_ENTRANCE")}));
         // A machine busy with other work can take its time to start.
         QTRY_COMPARE_WITH_TIMEOUT(windowsNamed(QStringLiteral("Książeczka ORVO"), m_orvo.processId()).size(),
                                   1, 180000);

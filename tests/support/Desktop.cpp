@@ -1,9 +1,11 @@
 #include "Desktop.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -219,6 +221,11 @@ int mappedCount(QSize size, qint64 pid) {
     return int(mappedWindowsOfSize(size, pid).size());
 }
 
+QPoint companionHome() {
+    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    return {visible.right() + 1 - 182 - 40, visible.bottom() + 1 - 40 - 238};
+}
+
 QString companionAt(const QPoint& home, qint64 pid) {
     QString book;
     const bool there = QTest::qWaitFor(
@@ -236,6 +243,12 @@ QProcessEnvironment environmentWith(const QStringList& on) {
     for (const QString& name : on)
         env.insert(name, QStringLiteral("1"));
     return env;
+}
+
+bool startOrvo(QProcess& orvo, const QStringList& on) {
+    orvo.setProcessEnvironment(environmentWith(on));
+    orvo.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo"), {});
+    return orvo.waitForStarted();
 }
 
 KillOnLeave::~KillOnLeave() {

@@ -62,9 +62,14 @@ int mappedCount(QSize size, qint64 pid = 0);
 // The companion's window once it stands at its default spot, 40 points from
 // the bottom right corner of the visible frame; empty when it never does.
 QString companionAt(const QPoint& home, qint64 pid);
+// The companion's default spot on the primary screen: its top left corner,
+// 40 points from the bottom right corner of the visible frame.
+QPoint companionHome();
 
 // The session's environment with each of on set to "1".
 QProcessEnvironment environmentWith(const QStringList& on);
+// Starts the built program in that environment; true once it runs.
+bool startOrvo(QProcess& orvo, const QStringList& on);
 // Kills a program that still runs when the test leaves the scope.
 struct KillOnLeave {
     QProcess& process;
