@@ -65,6 +65,8 @@ public:
                          [this](QMediaPlayer::MediaStatus s) {
                              if (s == QMediaPlayer::EndOfMedia && m_loops == 0)
                                  emit finished();
+                             else if (s == QMediaPlayer::EndOfMedia && m_loops < 0)
+                                 restart();
                              else if (s == QMediaPlayer::InvalidMedia)
                                  emit failed();
                          });
@@ -76,8 +78,10 @@ public:
     }
 
     void setLoops(int loops) override {
+        // We loop ourselves: the backend's own loop sometimes stops at the
+        // end instead, after a seek near it.
         m_loops = loops;
-        m_player.setLoops(loops < 0 ? QMediaPlayer::Infinite : QMediaPlayer::Once);
+        m_player.setLoops(QMediaPlayer::Once);
     }
     bool play() override {
         if (m_player.error() != QMediaPlayer::NoError || m_player.mediaStatus() == QMediaPlayer::InvalidMedia)
@@ -98,6 +102,19 @@ protected:
     void applyVolume(float volume) override { m_output.setVolume(volume); }
 
 private:
+    // Out of the player's own status call, as it is for the end.
+    void restart() {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_loops >= 0)
+                    return;
+                m_player.setPosition(0);
+                m_player.play();
+            },
+            Qt::QueuedConnection);
+    }
+
     // The output outlives the player that sends into it.
     QAudioOutput m_output;
     QMediaPlayer m_player;
