@@ -7,6 +7,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <type_traits>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -80,11 +82,23 @@ quint32 premultiplied(const QColor& c, double opacity) {
 [[gnu::always_inline]] inline void fillPixels(quint32* p, int n, quint32 color) {
 #ifdef __SSE2__
     const __m128i four = _mm_set1_epi32(int(color));
+    if (n < 4) {
+        for (int i = 0; i < n; ++i)
+            p[i] = color;
+        return;
+    }
+    // The last four end at the run's end, over some already filled.
     int i = 0;
-    for (; i + 4 <= n; i += 4)
+    for (; i + 16 <= n - 4; i += 16) {
+        auto* q = reinterpret_cast<__m128i*>(p + i);
+        _mm_storeu_si128(q, four);
+        _mm_storeu_si128(q + 1, four);
+        _mm_storeu_si128(q + 2, four);
+        _mm_storeu_si128(q + 3, four);
+    }
+    for (; i < n - 4; i += 4)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), four);
-    for (; i < n; ++i)
-        p[i] = color;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), four);
 #else
     std::fill_n(p, n, color);
 #endif
@@ -503,15 +517,17 @@ struct Bezier {
 // Flattened in the path's own space the way Qt's raster engine flattens
 // (halving until the control points lie within the threshold of the chord),
 // so that both fill the same polygon.
-void Coverage::flattenCubic(const Affine& m, QPointF from, QPointF b, QPointF c, QPointF d,
-                            double threshold) {
+QPointF Coverage::flattenCubic(const Affine& m, const QPainterPath::Element& from,
+                               const QPainterPath::Element& b, const QPainterPath::Element& c,
+                               const QPainterPath::Element& d, double threshold) {
 #ifdef __SSE2__
     // Each point's x and y side by side: the same sums, in the same order,
     // two at a time.
     struct Curve {
         __m128d p1, p2, p3, p4;
     };
-    const auto pair = [](QPointF p) { return _mm_setr_pd(p.x(), p.y()); };
+    // Where y follows x.
+    const auto pair = [](const QPainterPath::Element& e) { return _mm_loadu_pd(&e.x); };
     const __m128d half = _mm_set1_pd(0.5), signs = _mm_set1_pd(-0.0);
     const __m128d mx = _mm_setr_pd(m.m11, m.m12), my = _mm_setr_pd(m.m21, m.m22),
                   md = _mm_setr_pd(m.dx, m.dy);
@@ -520,7 +536,7 @@ void Coverage::flattenCubic(const Affine& m, QPointF from, QPointF b, QPointF c,
     stack[0] = {pair(from), pair(b), pair(c), pair(d)};
     levels[0] = 9;
     int top = 0;
-    QPointF last = m(from);
+    QPointF last = m(QPointF(from.x, from.y));
     while (top >= 0) {
         Curve& z = stack[top];
         const __m128d chord = _mm_sub_pd(z.p4, z.p1);
@@ -566,10 +582,10 @@ void Coverage::flattenCubic(const Affine& m, QPointF from, QPointF b, QPointF c,
 #else
     Bezier stack[10];
     int levels[10];
-    stack[0] = {from.x(), from.y(), b.x(), b.y(), c.x(), c.y(), d.x(), d.y()};
+    stack[0] = {from.x, from.y, b.x, b.y, c.x, c.y, d.x, d.y};
     levels[0] = 9;
     int top = 0;
-    QPointF last = m(from);
+    QPointF last = m(QPointF(from.x, from.y));
     while (top >= 0) {
         Bezier& z = stack[top];
         const double y4y1 = z.y4 - z.y1, x4x1 = z.x4 - z.x1;
@@ -598,6 +614,7 @@ void Coverage::flattenCubic(const Affine& m, QPointF from, QPointF b, QPointF c,
         }
     }
 #endif
+    return last;
 }
 
 void Coverage::addPath(const QPainterPath& path, const QTransform& toDevice) {
@@ -605,33 +622,35 @@ void Coverage::addPath(const QPainterPath& path, const QTransform& toDevice) {
     const double scale = transformScale(toDevice);
     const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
     const int n = path.elementCount();
-    // Points in the path's own space, mapped as their edges are added.
-    QPointF start, last;
+    // The subpath's first point and the last, in the path's own space (a
+    // curve is flattened there) and in device pixels.
+    QPainterPath::Element last{};
+    QPointF start, end;
     bool open = false;
-    const auto edge = [&](QPointF a, QPointF b) {
-        const QPointF p = m(a), q = m(b);
-        addEdge(p.x(), p.y(), q.x(), q.y());
+    const auto edgeTo = [&](QPointF p) {
+        addEdge(end.x(), end.y(), p.x(), p.y());
+        end = p;
     };
     for (int i = 0; i < n; ++i) {
-        const QPainterPath::Element& e = path.elementAt(i);
+        const QPainterPath::Element e = path.elementAt(i);
         switch (e.type) {
         case QPainterPath::MoveToElement:
             if (open)
-                edge(last, start);
-            start = last = QPointF(e.x, e.y);
+                edgeTo(start);
+            start = end = m(QPointF(e.x, e.y));
+            last = e;
             open = true;
             break;
         case QPainterPath::LineToElement:
-            edge(last, QPointF(e.x, e.y));
-            last = QPointF(e.x, e.y);
+            edgeTo(m(QPointF(e.x, e.y)));
+            last = e;
             break;
         case QPainterPath::CurveToElement: {
             if (i + 2 >= n)
                 return;
-            const QPainterPath::Element& c2 = path.elementAt(i + 1);
-            const QPainterPath::Element& end = path.elementAt(i + 2);
-            flattenCubic(m, last, QPointF(e.x, e.y), QPointF(c2.x, c2.y), QPointF(end.x, end.y), threshold);
-            last = QPointF(end.x, end.y);
+            const QPainterPath::Element c2 = path.elementAt(i + 1), to = path.elementAt(i + 2);
+            end = flattenCubic(m, last, e, c2, to, threshold);
+            last = to;
             i += 2;
             break;
         }
@@ -640,7 +659,7 @@ void Coverage::addPath(const QPainterPath& path, const QTransform& toDevice) {
         }
     }
     if (open)
-        edge(last, start);
+        edgeTo(start);
 }
 
 int Coverage::sweepRow(int r, bool evenOdd) {
@@ -708,25 +727,34 @@ QRect Coverage::paint(bool evenOdd, const Paint& paint, const Target& target, co
     } else {
         if (clip && m_clipRow.size() < size_t(m_w))
             m_clipRow.resize(size_t(m_w));
-        for (int r = m_firstRow; r <= m_lastRow; ++r) {
-            const int y = m_box.top() + r;
-            // Indexed by cell.
-            quint32* row =
-                reinterpret_cast<quint32*>(target.bits + qsizetype(y - target.origin.y()) * target.stride) +
-                (m_box.left() - target.origin.x());
-            const quint32 color = paint.rowColor(y);
+        // Row after row with the rule and the clip fixed, each row inlined.
+        const auto rows = [&](auto oddEven, auto clipping) {
+            constexpr bool rule = decltype(oddEven)::value, clipped = decltype(clipping)::value;
             const bool source = paint.isSource();
-            std::pair<int, int> done;
-            if (clip) {
-                const auto [c, n] = clip->row(y);
-                done = evenOdd ? paintRow<true, true>(r, row, color, source, c, n)
-                               : paintRow<false, true>(r, row, color, source, c, n);
-            } else {
-                done = evenOdd ? paintRow<true, false>(r, row, color, source, nullptr, 0)
-                               : paintRow<false, false>(r, row, color, source, nullptr, 0);
+            for (int r = m_firstRow; r <= m_lastRow; ++r) {
+                const int y = m_box.top() + r;
+                // Indexed by cell.
+                quint32* row = reinterpret_cast<quint32*>(target.bits +
+                                                          qsizetype(y - target.origin.y()) * target.stride) +
+                               (m_box.left() - target.origin.x());
+                const Run* c = nullptr;
+                int n = 0;
+                if constexpr (clipped)
+                    std::tie(c, n) = clip->row(y);
+                const auto done = paintRow<rule, clipped>(r, row, paint.rowColor(y), source, c, n);
+                if (done.first < done.second)
+                    changed(y, done.first + m_box.left(), done.second + m_box.left());
             }
-            if (done.first < done.second)
-                changed(y, done.first + m_box.left(), done.second + m_box.left());
+        };
+        if (clip) {
+            if (evenOdd)
+                rows(std::true_type(), std::true_type());
+            else
+                rows(std::false_type(), std::true_type());
+        } else if (evenOdd) {
+            rows(std::true_type(), std::false_type());
+        } else {
+            rows(std::false_type(), std::false_type());
         }
         m_firstRow = m_h;
         m_lastRow = -1;
@@ -739,8 +767,8 @@ QRect Coverage::paint(bool evenOdd, const Paint& paint, const Target& target, co
 // blended together, which takes a shallow edge or a thin line four pixels a
 // step. Returns the cells [first, end) it blended.
 template <bool evenOdd, bool clipped>
-std::pair<int, int> Coverage::paintRow(int r, quint32* row, quint32 color, bool source, const Run* clip,
-                                       int clipCount) {
+[[gnu::always_inline]] inline std::pair<int, int>
+Coverage::paintRow(int r, quint32* row, quint32 color, bool source, const Run* clip, int clipCount) {
     qint32* acc = m_acc.data() + qsizetype(r) * m_stride;
     quint64* touched = m_touched.data() + qsizetype(r) * m_words;
     const int width = m_w, words = m_words, left = m_box.left();
@@ -781,7 +809,8 @@ std::pair<int, int> Coverage::paintRow(int r, quint32* row, quint32 color, bool 
     };
 #ifdef __SSE2__
     const __m128i color16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), _mm_setzero_si128());
-    const __m128i wholeCell = _mm_set1_epi32(one), half = _mm_set1_epi32(128);
+    const __m128i wholeCell = _mm_set1_epi32(one), twoCells = _mm_set1_epi32(2 * one),
+                  half = _mm_set1_epi32(128);
     const bool opaque = source || color >> 24 == 255;
 #endif
     for (;;) {
@@ -810,13 +839,17 @@ std::pair<int, int> Coverage::paintRow(int r, quint32* row, quint32 color, bool 
             __m128i a = _mm_sub_epi32(_mm_xor_si128(v, sign), sign);
             const __m128i over = _mm_cmpgt_epi32(a, wholeCell);
             __m128i coverage;
-            if (evenOdd && _mm_movemask_epi8(over)) {
+            // By the odd-even rule a sum over a whole pixel folds back: up to
+            // two pixels' worth without a branch (overlapping shapes), more
+            // one cell at a time.
+            if (evenOdd && _mm_movemask_epi8(_mm_cmpgt_epi32(a, twoCells))) {
                 alignas(16) qint32 sums[4];
                 _mm_store_si128(reinterpret_cast<__m128i*>(sums), v);
                 coverage = _mm_setr_epi32(toCoverage<true>(sums[0]), toCoverage<true>(sums[1]),
                                           toCoverage<true>(sums[2]), toCoverage<true>(sums[3]));
             } else {
-                a = _mm_or_si128(_mm_andnot_si128(over, a), _mm_and_si128(over, wholeCell));
+                const __m128i folded = evenOdd ? _mm_sub_epi32(twoCells, a) : wholeCell;
+                a = _mm_or_si128(_mm_andnot_si128(over, a), _mm_and_si128(over, folded));
                 coverage = _mm_srli_epi32(_mm_add_epi32(a, half), 8);
             }
             if constexpr (clipped) {

@@ -73,7 +73,9 @@ private:
     std::pair<int, int> paintRow(int r, quint32* row, quint32 color, bool source, const Run* clip,
                                  int clipCount);
     void addSegment(double x0, double y0, double x1, double y1);
-    void flattenCubic(const Affine& m, QPointF from, QPointF b, QPointF c, QPointF d, double threshold);
+    // Returns the curve's end in device pixels.
+    QPointF flattenCubic(const Affine& m, const QPainterPath::Element& from, const QPainterPath::Element& b,
+                         const QPainterPath::Element& c, const QPainterPath::Element& d, double threshold);
     int sweepRow(int r, bool evenOdd);
     template <bool evenOdd> int sweepRow(int r);
 
