@@ -94,27 +94,36 @@ qsizetype lastLineStep(double start, double end) {
 }
 
 // The part of the closed polygon between the rows y0 and y1, as a closed
-// polygon: its cuts are horizontal, so it covers the same pixels as the whole
-// polygon in every row strictly between the two.
+// polygon: each edge cut to the rows, the pieces joined along the cuts. The
+// joins are horizontal, so it covers the same pixels as the whole polygon in
+// every row strictly between the two.
 QPolygonF slab(const QPolygonF& polygon, double y0, double y1) {
-    const auto cut = [](const QPolygonF& in, double y, bool below) {
-        QPolygonF out;
-        out.reserve(in.size() + 4);
-        const auto inside = [&](const QPointF& p) { return below ? p.y() <= y : p.y() >= y; };
-        for (qsizetype i = 0; i < in.size(); ++i) {
-            const QPointF& a = in[i];
-            const QPointF& b = in[(i + 1) % in.size()];
-            const bool ain = inside(a), bin = inside(b);
-            if (ain)
-                out.append(a);
-            if (ain != bin) {
-                const double u = (y - a.y()) / (b.y() - a.y());
-                out.append(QPointF(a.x() + u * (b.x() - a.x()), y));
-            }
+    QPolygonF out;
+    const qsizetype n = polygon.size();
+    const QPointF* p = polygon.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF a = p[i], b = p[i + 1 < n ? i + 1 : 0];
+        if ((a.y() < y0 && b.y() < y0) || (a.y() > y1 && b.y() > y1))
+            continue;
+        QPointF from = a, to = b;
+        if (a.y() != b.y()) {
+            const auto at = [&](double y) {
+                return QPointF(a.x() + (y - a.y()) / (b.y() - a.y()) * (b.x() - a.x()), y);
+            };
+            if (a.y() < y0)
+                from = at(y0);
+            else if (a.y() > y1)
+                from = at(y1);
+            if (b.y() < y0)
+                to = at(y0);
+            else if (b.y() > y1)
+                to = at(y1);
         }
-        return out;
-    };
-    return cut(cut(polygon, y0, false), y1, true);
+        if (out.isEmpty() || out.constLast() != from)
+            out.append(from);
+        out.append(to);
+    }
+    return out;
 }
 
 } // namespace
