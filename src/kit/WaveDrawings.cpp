@@ -5,7 +5,6 @@
 #include "kit/FrameTicker.h"
 #include "kit/VectorLayer.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -181,6 +180,14 @@ double lineOpacity(int j) {
     return 0.32 - 0.03 * j;
 }
 
+QLinearGradient water(const QRectF& target) {
+    QLinearGradient gradient(QPointF(target.center().x(), target.top()),
+                             QPointF(target.center().x(), target.bottom()));
+    gradient.setColorAt(0, Color::oceanMid());
+    gradient.setColorAt(1, Color::oceanDeep());
+    return gradient;
+}
+
 } // namespace WaveMorph
 
 void drawWaveMorph(QPainter& painter, double k, double t, const QRectF& target) {
@@ -193,12 +200,8 @@ void drawWaveMorph(QPainter& painter, double k, double t, const QRectF& target) 
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
 
-    QLinearGradient water(QPointF(target.center().x(), target.top()),
-                          QPointF(target.center().x(), target.bottom()));
-    water.setColorAt(0, Color::oceanMid());
-    water.setColorAt(1, Color::oceanDeep());
     p.setPen(Qt::NoPen);
-    p.setBrush(water);
+    p.setBrush(WaveMorph::water(target));
     p.drawPolygon(outline, Qt::WindingFill);
 
     // The lines show only inside the shape, so the clip is the shape only in
