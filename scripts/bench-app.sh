@@ -61,8 +61,13 @@ start_orvo() {
     pid=$!
     for _ in $(seq 200); do grep -q "first frame" "$work/$name.out" && break; sleep 0.025; done
     local frame; frame=$(awk '/first frame/ {print $4}' "$work/$name.out")
-    echo "$name: first frame $((frame - start)) ms after start" | tee "$work/$name.first"
-    echo $((frame - start)) >"$work/$name.ms"
+    if [ -n "$frame" ]; then
+        echo "$name: first frame $((frame - start)) ms after start" | tee "$work/$name.first"
+        echo $((frame - start)) >"$work/$name.ms"
+    else
+        # Runs that open on another panel draw no companion to trace.
+        echo "$name: no first frame of the companion traced"
+    fi
     sleep 3 # the walk-in lasts at most 2.6 s
 }
 
@@ -319,7 +324,7 @@ awk -v f="$floor_cpu" -v a="$anim_cpu" -v s="$(cat "$work/orvo, still companion.
     -v u="$(cat "$work"/no\ input\ region\ *.cpu | awk '{s += $1} END {print s}')" \
     -v k="$(cat "$work"/input\ region\ *.cpu | awk '{s += $1} END {print s}')" \
     -v g="$(cat "$work/floor, 540 x 720.cpu")" -v w="$(cat "$work/orvo, What's up open.cpu")" \
-    -v l="$(cat "$work/wins.ms")" -v cf="$(cat "$work/floor, 540 x 720.cpu")" \
+    -v l="$(cat "$work/wins.ms")" \
     -v kf="$(cat "$work/floor, 336 x 134 at 30 fps.cpu")" -v kc="$(cat "$work/orvo, solo clock running.cpu")" \
     -v ks="$(cat "$work/orvo, solo clock, reduced motion.cpu")" \
     -v sf="$(cat "$work/floor, the sea's size.cpu")" -v of="$(cat "$work/floor, 150 x 150.cpu")" \
@@ -329,7 +334,8 @@ awk -v f="$floor_cpu" -v a="$anim_cpu" -v s="$(cat "$work/orvo, still companion.
     printf "\nanimated / floor: %.2f (goal <= 1.2)\n", (f > 0 ? a / f : 0)
     printf "input region kept / none: %.3f (goal <= 1.05)\n", (u > 0 ? k / u : 0)
     printf "still companion: %.2f %% of a core (goal near 0)\n", s
-    printf "What'"'"'s up open / both floors: %.2f (goal <= 1.3)\n", (f + g > 0 ? w / (f + g) : 0)
+    printf "What'"'"'s up over the moving wave / (540 x 720 + companion floors): %.2f (goals <= 1.3 and <= 1.5)\n", \
+        (f + g > 0 ? w / (f + g) : 0)
     printf "resident, wave closed: %d MB (goal <= 60)\n", r
     printf "first frame: %d ms (goal <= 300)\n", m
     printf "first frame with 10 000 wins / with none: %.2f (goal <= 1.3)\n", (m > 0 ? l / m : 0)
@@ -338,8 +344,6 @@ awk -v f="$floor_cpu" -v a="$anim_cpu" -v s="$(cat "$work/orvo, still companion.
     printf "sea asking / the sea'"'"'s floor: %.2f (goal <= 5)\n", (sf > 0 ? sa / sf : 0)
     printf "street question / the sea'"'"'s floor: %.2f (goal <= 5)\n", (sf > 0 ? sq / sf : 0)
     printf "resting orb / 150 x 150 floor: %.2f (goal <= 1.5)\n", (of > 0 ? ro / of : 0)
-    printf "What'"'"'s up over the moving wave / (540 x 720 + companion floors): %.2f (goal <= 1.5)\n", \
-        (f + cf > 0 ? w / (f + cf) : 0)
     printf "still sea: %.2f %% of a core (goal near 0)\n", ss
     printf "resident, orb resting: %d MB; still sea: %d MB (goal <= 60)\n", rr, sr
 }'

@@ -9,8 +9,48 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <vector>
+
+namespace {
+
+// cos and sin of θ_i = 2πi/n and of k·θ_i, so that a ring costs a few
+// multiplications a point: sin(φ + kθ) = sin φ cos kθ + cos φ sin kθ.
+struct RingTable {
+    int n = 0;
+    double k = 0;
+    std::vector<double> cosTheta, sinTheta, cosK, sinK;
+};
+
+const RingTable& ringTable(int n, double k) {
+    // A few rings are drawn at a time; a breathing orb changes n now and then.
+    thread_local std::array<RingTable, 8> tables;
+    thread_local size_t next = 0;
+    for (const RingTable& t : tables)
+        if (t.n == n && t.k == k)
+            return t;
+    RingTable& t = tables[next];
+    next = (next + 1) % tables.size();
+    t.n = n;
+    t.k = k;
+    t.cosTheta.resize(size_t(n));
+    t.sinTheta.resize(size_t(n));
+    t.cosK.resize(size_t(n));
+    t.sinK.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const double theta = 2.0 * std::numbers::pi * i / n;
+        t.cosTheta[size_t(i)] = std::cos(theta);
+        t.sinTheta[size_t(i)] = std::sin(theta);
+        t.cosK[size_t(i)] = std::cos(k * theta);
+        t.sinK[size_t(i)] = std::sin(k * theta);
+    }
+    return t;
+}
+
+} // namespace
 
 namespace AuraShape {
 
@@ -21,13 +61,16 @@ int ringSegments(double R) {
 
 QPolygonF ring(const QPointF& c, double R, double A, double k, double s, double t) {
     const int n = ringSegments(R);
-    QPolygonF points;
-    points.reserve(n + 1);
-    for (int i = 0; i <= n; ++i) {
-        const double theta = 2.0 * std::numbers::pi * i / n;
-        const double rho = R + A * std::sin(s * t + k * theta);
-        points.append(QPointF(c.x() + rho * std::cos(theta), c.y() + rho * std::sin(theta)));
+    const RingTable& table = ringTable(n, k);
+    const double sinPhase = std::sin(s * t), cosPhase = std::cos(s * t);
+    QPolygonF points(n + 1);
+    QPointF* out = points.data();
+    for (int i = 0; i < n; ++i) {
+        const size_t j = size_t(i);
+        const double rho = R + A * (sinPhase * table.cosK[j] + cosPhase * table.sinK[j]);
+        out[i] = QPointF(c.x() + rho * table.cosTheta[j], c.y() + rho * table.sinTheta[j]);
     }
+    out[n] = out[0];
     return points;
 }
 
@@ -56,6 +99,101 @@ QPointF center(const QSizeF& size, double verticalOffset, double floatAmplitude,
 
 } // namespace AuraShape
 
+namespace {
+
+// The stroke along a ring ρ = R + A·sin(s·t + k·θ) sampled at θ_i = 2πi/n:
+// advancing the phase by k·2π/n gives the same polygon turned by one segment,
+// so strokes are kept for phases a small fraction of that step apart and
+// turned into place. Each is filled on first use by the drawing functions.
+class TurningStroke {
+public:
+    TurningStroke(double R, double A, double k, double s, double width)
+        : m_R(R)
+        , m_A(A)
+        , m_k(k)
+        , m_s(s)
+        , m_width(width)
+        , m_n(AuraShape::ringSegments(R))
+        , m_step(k * 2.0 * std::numbers::pi / m_n) {
+        // The nearest kept phase moves no point by more than a hundredth of a
+        // pixel from where the ring at the exact phase has it.
+        const double buckets = std::ceil(std::abs(A * m_step) / (2 * 0.01));
+        m_strokes.resize(size_t(std::clamp(buckets, 1.0, 512.0)));
+    }
+
+    // The stroke at time t around (0, 0), and the angle in radians it is turned by.
+    std::pair<const QPainterPath*, double> at(double t) {
+        const double q = m_s * t / m_step;
+        double turns = std::floor(q);
+        const int count = int(m_strokes.size());
+        int bucket = int(std::lround((q - turns) * count));
+        if (bucket >= count) {
+            bucket = 0;
+            turns += 1;
+        }
+        std::unique_ptr<QPainterPath>& stroke = m_strokes[size_t(bucket)];
+        if (!stroke) {
+            const double phase = m_step * bucket / count;
+            stroke = std::make_unique<QPainterPath>(CanvasPaths::strokeArea(
+                AuraShape::ring(QPointF(), m_R, m_A, m_k, m_s, phase / m_s), m_width, true));
+        }
+        const double segments = std::fmod(turns, double(m_n));
+        return {stroke.get(), -2.0 * std::numbers::pi * segments / m_n};
+    }
+
+private:
+    double m_R, m_A, m_k, m_s, m_width;
+    int m_n;
+    double m_step;
+    std::vector<std::unique_ptr<QPainterPath>> m_strokes;
+};
+
+// What an orb of one radius keeps from frame to frame: the rim and the
+// faint outer ring, which only turn.
+struct AuraStrokes {
+    explicit AuraStrokes(double radius)
+        : r(radius)
+        , rim(r, 0.1 * r, 6, 3, 2.0)
+        , outer(1.28 * r, 0.08 * r, 4, -2, 1.2) {}
+    double r;
+    TurningStroke rim;
+    TurningStroke outer;
+};
+
+// The strokes kept for radius r, or none for a radius that changes every
+// frame (a breathing orb): one is kept once a radius is drawn again.
+AuraStrokes* keptStrokes(double r) {
+    thread_local std::vector<std::unique_ptr<AuraStrokes>> kept; // latest first
+    thread_local std::array<double, 4> seen{};
+    thread_local size_t nextSeen = 0;
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if ((*it)->r == r) {
+            std::rotate(kept.begin(), it, it + 1);
+            return kept.front().get();
+        }
+    if (std::find(seen.begin(), seen.end(), r) == seen.end()) {
+        seen[nextSeen] = r;
+        nextSeen = (nextSeen + 1) % seen.size();
+        return nullptr;
+    }
+    kept.insert(kept.begin(), std::make_unique<AuraStrokes>(r));
+    if (kept.size() > 4)
+        kept.pop_back();
+    return kept.front().get();
+}
+
+// Fills a kept stroke turned by angle around c.
+void fillTurned(QPainter& p, const std::pair<const QPainterPath*, double>& stroke, const QPointF& c,
+                const QColor& color) {
+    const QTransform base = p.worldTransform();
+    const double cosA = std::cos(stroke.second), sinA = std::sin(stroke.second);
+    p.setWorldTransform(QTransform(cosA, sinA, -sinA, cosA, c.x(), c.y()) * base);
+    p.fillPath(*stroke.first, color);
+    p.setWorldTransform(base);
+}
+
+} // namespace
+
 void drawAura(QPainter& painter, const QPointF& c, double r, double t, double alpha) {
     if (!(r > 0) || !std::isfinite(r) || !std::isfinite(c.x()) || !std::isfinite(c.y()))
         return;
@@ -65,6 +203,8 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
     // The glow is the widest part.
     VectorLayer layer(painter, QRectF(c.x() - 1.55 * r, c.y() - 1.55 * r, 3.1 * r, 3.1 * r));
     QPainter& p = layer.painter();
+    // The reference drawing builds every outline anew.
+    AuraStrokes* kept = layer.isActive() && !VectorLayer::isBypassed() ? keptStrokes(r) : nullptr;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
 
@@ -87,9 +227,16 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
         p.fillPath(CanvasPaths::strokeArea(AuraShape::waveLine(c, r, i, t), 1.6, false), lines);
     p.restore();
 
-    p.fillPath(CanvasPaths::strokeArea(rim, 2.0, true), faded(Color::devaCream(), 0.9 * a));
-    p.fillPath(CanvasPaths::strokeArea(AuraShape::ring(c, 1.28 * r, 0.08 * r, 4, -2, t), 1.2, true),
-               faded(Color::devaCream(), 0.35 * a));
+    const QColor rimColor = faded(Color::devaCream(), 0.9 * a);
+    const QColor outerColor = faded(Color::devaCream(), 0.35 * a);
+    if (kept) {
+        fillTurned(p, kept->rim.at(t), c, rimColor);
+        fillTurned(p, kept->outer.at(t), c, outerColor);
+    } else {
+        p.fillPath(CanvasPaths::strokeArea(rim, 2.0, true), rimColor);
+        p.fillPath(CanvasPaths::strokeArea(AuraShape::ring(c, 1.28 * r, 0.08 * r, 4, -2, t), 1.2, true),
+                   outerColor);
+    }
     p.restore();
 }
 

@@ -8,6 +8,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
@@ -74,7 +75,7 @@ public:
         : m_half(width / 2) {
         const QTransform m = p.deviceTransform();
         m_scale = std::sqrt(std::abs(m.m11() * m.m22() - m.m12() * m.m21()));
-        m_capSteps = std::clamp(int(std::ceil(m_half * m_scale * 1.6)), 3, 16);
+        m_capSteps = std::clamp(int(std::ceil(m_half * m_scale * 1.6)), 3, maxCapSteps);
     }
 
     // How many straight pieces a curve of this length needs on the device.
@@ -99,12 +100,11 @@ public:
             const QPointF normal(-m_tangent[i].y(), m_tangent[i].x());
             out[n++] = m_at[i] + normal * (sign * m_half * m_miter[i]);
         };
+        const QPointF* turn = capTurns(m_capSteps);
         auto cap = [&](int i, double sign) {
             const QPointF d = m_tangent[i] * sign, normal(-d.y(), d.x());
-            for (int k = 1; k < m_capSteps; ++k) {
-                const double a = std::numbers::pi * k / m_capSteps;
-                out[n++] = m_at[i] + (normal * std::cos(a) + d * std::sin(a)) * m_half;
-            }
+            for (int k = 1; k < m_capSteps; ++k)
+                out[n++] = m_at[i] + (normal * turn[k].x() + d * turn[k].y()) * m_half;
         };
         for (int i = 0; i < m_count; ++i)
             side(i, 1);
@@ -120,7 +120,22 @@ public:
     }
 
 private:
-    static constexpr int maxPoints = 49;
+    static constexpr int maxPoints = 49, maxCapSteps = 16;
+
+    // cos and sin of pi k / steps for k < steps: the turns of a round cap.
+    static const QPointF* capTurns(int steps) {
+        static const auto turns = [] {
+            std::array<std::array<QPointF, maxCapSteps>, maxCapSteps + 1> t{};
+            for (int s = 1; s <= maxCapSteps; ++s)
+                for (int k = 0; k < s; ++k) {
+                    const double a = std::numbers::pi * k / s;
+                    t[s][k] = {std::cos(a), std::sin(a)};
+                }
+            return t;
+        }();
+        return turns[steps].data();
+    }
+
     double m_half;
     double m_scale = 1;
     int m_capSteps = 8;
@@ -130,8 +145,14 @@ private:
     double m_miter[maxPoints];
 };
 
+// sqrt rather than hypot: these lengths never come near overflow, and
+// hypot is several times slower.
+double length(QPointF v) {
+    return std::sqrt(v.x() * v.x() + v.y() * v.y());
+}
+
 QPointF unit(QPointF v, QPointF fallback) {
-    const double len = std::hypot(v.x(), v.y());
+    const double len = length(v);
     return len > 1e-9 ? v / len : fallback;
 }
 
@@ -140,8 +161,7 @@ void strokeQuad(QPainter& p, QPointF a, QPointF c, QPointF b, double width, cons
                 bool roundCaps = true) {
     StrokeOutline line(p, width);
     const QPointF chord = unit(b - a, {1, 0});
-    const double length = std::hypot(c.x() - a.x(), c.y() - a.y()) + std::hypot(b.x() - c.x(), b.y() - c.y());
-    const int n = line.pieces(length);
+    const int n = line.pieces(length(c - a) + length(b - c));
     for (int i = 0; i <= n; ++i) {
         const double t = double(i) / n, u = 1 - t;
         const QPointF at = a * (u * u) + c * (2 * t * u) + b * (t * t);
@@ -165,39 +185,60 @@ void strokePolyline(QPainter& p, const QPointF* pts, int count, double width, co
     line.fill(p, colour, true);
 }
 
+// The figure's shapes are filled with the pen off: a plain drawPath, without
+// fillPath's saving and restoring of the pen and brush around each fill.
+void fill(QPainter& p, const QPainterPath& path, const QColor& c) {
+    p.setBrush(c);
+    p.drawPath(path);
+}
+
 // Straight lines with butt caps, as the rectangles they cover: Qt draws
 // lines thinner than a device pixel with a cosmetic pen instead.
-void fillLines(QPainter& p, const QLineF* lines, int count, double width, const QColor& colour) {
+QPainterPath linesArea(std::initializer_list<QLineF> lines, double width) {
     QPainterPath area;
     area.setFillRule(Qt::WindingFill);
-    for (int i = 0; i < count; ++i) {
-        const QLineF& l = lines[i];
+    for (const QLineF& l : lines) {
         const QPointF along = (l.p2() - l.p1()) / l.length();
         const QPointF side(-along.y() * width / 2, along.x() * width / 2);
         const QPointF corners[] = {l.p1() + side, l.p2() + side, l.p2() - side, l.p1() - side};
         area.addPolygon(QPolygonF(QList<QPointF>(corners, corners + 4)));
         area.closeSubpath();
     }
-    p.fillPath(area, colour);
+    return area;
 }
 
-// A shape filled and outlined with ink, the outline centred on its edge.
-void fillOutlined(QPainter& p, const QRectF& r, double radius, const QColor& fill, double width) {
+// A shape's outline of ink, centred on its edge, and the fill inside it:
+// the outline is drawn first, the fill on top.
+struct Outlined {
+    QPainterPath ink;
+    QPainterPath inside;
+};
+
+Outlined outlined(const QRectF& r, double radius, double width) {
     const double h = width / 2;
-    p.fillPath(continuousRoundedRect(r.adjusted(-h, -h, h, h), radius + h), ink());
-    p.fillPath(continuousRoundedRect(r.adjusted(h, h, -h, -h), std::max(0.0, radius - h)), fill);
+    return {continuousRoundedRect(r.adjusted(-h, -h, h, h), radius + h),
+            continuousRoundedRect(r.adjusted(h, h, -h, -h), std::max(0.0, radius - h))};
 }
 
-void fillEllipse(QPainter& p, const QRectF& r, const QColor& c) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawEllipse(r);
-}
-
-void fillOutlinedEllipse(QPainter& p, const QRectF& r, const QColor& fill, double width) {
+Outlined outlinedEllipse(const QRectF& r, double width) {
     const double h = width / 2;
-    fillEllipse(p, r.adjusted(-h, -h, h, h), ink());
-    fillEllipse(p, r.adjusted(h, h, -h, -h), fill);
+    Outlined o;
+    o.ink.addEllipse(r.adjusted(-h, -h, h, h));
+    o.inside.addEllipse(r.adjusted(h, h, -h, -h));
+    return o;
+}
+
+void fillOutlined(QPainter& p, const Outlined& shape, const QColor& fillColour) {
+    fill(p, shape.ink, ink());
+    fill(p, shape.inside, fillColour);
+}
+
+// A shape made once about the origin, drawn with its origin at `at`.
+void fillOutlinedAt(QPainter& p, QPointF at, const Outlined& shape, const QColor& fillColour) {
+    const QTransform kept = p.transform();
+    p.translate(at);
+    fillOutlined(p, shape, fillColour);
+    p.setTransform(kept);
 }
 
 // Translucent fills are the ones Qt 6.4 hands to its thread pool once they
@@ -211,7 +252,9 @@ void fillShadow(QPainter& p, const QRectF& r, const QColor& c) {
     const QRectF e = device.mapRect(r);
     constexpr int maxRows = 128;
     if (device.type() > QTransform::TxScale || e.height() > maxRows - 2 || e.isEmpty()) {
-        fillEllipse(p, r, c);
+        QPainterPath ellipse;
+        ellipse.addEllipse(r);
+        fill(p, ellipse, c);
         return;
     }
     const QTransform back = device.inverted();
@@ -252,67 +295,6 @@ void fillTranslucentRect(QPainter& p, const QRectF& r, const QColor& c) {
     p.drawRects(bands, n);
 }
 
-void drawFace(QPainter& p, const MascotPose& pose, double t) {
-    drawBookTitle(p, {76, 92}, 9.5);
-
-    // The two eyes and the two cheeks never overlap, so each colour is one fill.
-    const bool blinking = std::fmod(t, 4.3) > 4.16;
-    if (blinking) {
-        for (double ex : {62.0, 88.0})
-            strokeQuad(p, {ex - 5, 58}, {ex, 62}, {ex + 5, 58}, 2.2, Color::devaCream());
-    } else {
-        QPainterPath whites, pupils, highlights;
-        for (double ex : {62.0, 88.0}) {
-            whites.addEllipse(QRectF(ex - 6, 51, 12, 14));
-            const QRectF pupil(ex - 3.3 + pose.look.x(), 55.5 + pose.look.y(), 6.6, 6.6);
-            pupils.addEllipse(pupil);
-            highlights.addEllipse(QRectF(pupil.x() + 1.9, pupil.y() + 0.9, 2, 2));
-        }
-        p.fillPath(whites, Color::devaCream());
-        p.fillPath(pupils, ink());
-        p.fillPath(highlights, Qt::white);
-    }
-
-    QPainterPath cheeks;
-    cheeks.addEllipse(QRectF(49.5, 67, 9, 5));
-    cheeks.addEllipse(QRectF(91.5, 67, 9, 5));
-    p.fillPath(cheeks, over(Color::devaGreen(), Color::devaWarm(), 0.55));
-
-    strokeQuad(p, {67, 72}, {75, 80}, {83, 72}, 2.4, Color::devaCream());
-}
-
-void drawBackLabel(QPainter& p) {
-    p.fillPath(continuousRoundedRect({58, 56, 30, 18}, 2), Color::devaCream());
-    QLineF thick[3], thin[6];
-    for (int i = 0, a = 0, b = 0; i < 9; ++i) {
-        const QLineF bar(61.5 + 2.9 * i, 59, 61.5 + 2.9 * i, 71);
-        if (i % 3 == 0)
-            thick[a++] = bar;
-        else
-            thin[b++] = bar;
-    }
-    fillLines(p, thick, 3, 1.6, ink());
-    fillLines(p, thin, 6, 0.8, ink());
-}
-
-void drawLeg(QPainter& p, double x0, double angle, double drop, double bob, double side) {
-    const QPointF hip(x0, 124 + bob);
-    const QPointF foot(x0 + 26 * std::sin(angle),
-                       std::min(124 + bob + std::cos(angle) * (36 + drop), 160 + drop));
-    const QPointF mid = (hip + foot) / 2;
-    strokeQuad(p, hip, {mid.x() + 4 * side, mid.y()}, foot, 5.5, ink());
-    fillOutlined(p, {foot.x() - 9 + 3 * side, foot.y() - 3, 18, 9}, 4.5, Color::devaTerracotta(), 1.6);
-}
-
-void drawArm(QPainter& p, QPointF shoulder, QPointF arm, bool holdsBag, double bagSwing, double side) {
-    const QPointF hand = shoulder + arm;
-    if (holdsBag)
-        drawBag(p, {hand.x(), hand.y() + 1}, bagSwing);
-    strokeQuad(p, shoulder, {shoulder.x() + arm.x() / 2 + 5 * side, shoulder.y() + arm.y() / 2 - 3}, hand, 5,
-               ink());
-    fillOutlinedEllipse(p, {hand.x() - 5.5, hand.y() - 5.5, 11, 11}, Color::devaCream(), 1.6);
-}
-
 // The spine: the inside of the cover's outline left of x = 44, its right edge square.
 QPainterPath spinePath() {
     constexpr double r = 7, e = 1.52866483 * r;
@@ -331,6 +313,107 @@ QPainterPath spinePath() {
     path.cubicTo(x0 + 0.86840689 * r, y1, x0 + 1.08849323 * r, y1, x0 + e, y1);
     path.closeSubpath();
     return path;
+}
+
+// The shapes that never change in their own frame (the book's, the bag's, or
+// about a foot, a hand or a pupil), made once by the functions that draw them.
+struct Parts {
+    // The book.
+    Outlined pages = outlined({38, 34, 78, 98}, 6, 1.6);
+    QPainterPath pageEdges = linesArea(
+        {{113.5, 40, 113.5, 127}, {111.3, 40, 111.3, 127}, {109.1, 40, 109.1, 127}, {106.9, 40, 106.9, 127}},
+        0.8);
+    // The cover (30, 30, 80, 100), its outline of width 2 and the green inside it.
+    QPainterPath coverInk = continuousRoundedRect({29, 29, 82, 102}, 9);
+    QPainterPath cover = continuousRoundedRect({31, 31, 78, 98}, 7);
+    QPainterPath spine = spinePath();
+    // The spine line straddles the spine's edge: its halves lie on two greens.
+    QPainterPath spineLeft = linesArea({{43.75, 34, 43.75, 126}}, 0.5);
+    QPainterPath spineRight = linesArea({{44.25, 34, 44.25, 126}}, 0.5);
+    QPainterPath label = continuousRoundedRect({58, 56, 30, 18}, 2);
+    QPainterPath thickBars = bars(true), thinBars = bars(false);
+    // The two eyes and the two cheeks never overlap, so each colour is one fill.
+    QPainterPath whites = ellipses({{56, 51, 12, 14}, {82, 51, 12, 14}});
+    QPainterPath cheeks = ellipses({{49.5, 67, 9, 5}, {91.5, 67, 9, 5}});
+    // The bag's body (-15, 5, 30, 21) with its outline of width 1.8, which
+    // covers the ends of the flap seam; its clasp.
+    Outlined bagBody = outlined({-15, 5, 30, 21}, 3.5, 1.8);
+    QPainterPath seam = linesArea({{-14.1, 11.5, 14.1, 11.5}}, 1.5);
+    Outlined clasp = outlined({-3.5, 9, 7, 5.5}, 1.2, 1);
+    // A shoe about its foot, a hand, the knob of the pull cord.
+    Outlined shoe = outlined({-9, -3, 18, 9}, 4.5, 1.6);
+    Outlined hand = outlinedEllipse({-5.5, -5.5, 11, 11}, 1.6);
+    Outlined knob = outlinedEllipse({-3.5, -4, 7, 9}, 1.2);
+
+    static QPainterPath ellipses(std::initializer_list<QRectF> rects) {
+        QPainterPath path;
+        for (const QRectF& r : rects)
+            path.addEllipse(r);
+        return path;
+    }
+    // The back label's barcode: every third bar thick.
+    static QPainterPath bars(bool thick) {
+        QPainterPath area;
+        area.setFillRule(Qt::WindingFill);
+        for (int i = 0; i < 9; ++i)
+            if ((i % 3 == 0) == thick)
+                area.addPath(linesArea({{61.5 + 2.9 * i, 59, 61.5 + 2.9 * i, 71}}, thick ? 1.6 : 0.8));
+        return area;
+    }
+};
+
+const Parts& parts() {
+    static const Parts made;
+    return made;
+}
+
+void drawFace(QPainter& p, const MascotPose& pose, double t) {
+    const Parts& s = parts();
+    drawBookTitle(p, {76, 92}, 9.5);
+
+    const bool blinking = std::fmod(t, 4.3) > 4.16;
+    if (blinking) {
+        for (double ex : {62.0, 88.0})
+            strokeQuad(p, {ex - 5, 58}, {ex, 62}, {ex + 5, 58}, 2.2, Color::devaCream());
+    } else {
+        fill(p, s.whites, Color::devaCream());
+        QPainterPath pupils, highlights;
+        for (double ex : {62.0, 88.0}) {
+            const QRectF pupil(ex - 3.3 + pose.look.x(), 55.5 + pose.look.y(), 6.6, 6.6);
+            pupils.addEllipse(pupil);
+            highlights.addEllipse(QRectF(pupil.x() + 1.9, pupil.y() + 0.9, 2, 2));
+        }
+        fill(p, pupils, ink());
+        fill(p, highlights, Qt::white);
+    }
+    fill(p, s.cheeks, over(Color::devaGreen(), Color::devaWarm(), 0.55));
+
+    strokeQuad(p, {67, 72}, {75, 80}, {83, 72}, 2.4, Color::devaCream());
+}
+
+void drawBackLabel(QPainter& p) {
+    const Parts& s = parts();
+    fill(p, s.label, Color::devaCream());
+    fill(p, s.thickBars, ink());
+    fill(p, s.thinBars, ink());
+}
+
+void drawLeg(QPainter& p, double x0, double angle, double drop, double bob, double side) {
+    const QPointF hip(x0, 124 + bob);
+    const QPointF foot(x0 + 26 * std::sin(angle),
+                       std::min(124 + bob + std::cos(angle) * (36 + drop), 160 + drop));
+    const QPointF mid = (hip + foot) / 2;
+    strokeQuad(p, hip, {mid.x() + 4 * side, mid.y()}, foot, 5.5, ink());
+    fillOutlinedAt(p, {foot.x() + 3 * side, foot.y()}, parts().shoe, Color::devaTerracotta());
+}
+
+void drawArm(QPainter& p, QPointF shoulder, QPointF arm, bool holdsBag, double bagSwing, double side) {
+    const QPointF hand = shoulder + arm;
+    if (holdsBag)
+        drawBag(p, {hand.x(), hand.y() + 1}, bagSwing);
+    strokeQuad(p, shoulder, {shoulder.x() + arm.x() / 2 + 5 * side, shoulder.y() + arm.y() / 2 - 3}, hand, 5,
+               ink());
+    fillOutlinedAt(p, hand, parts().hand, Color::devaCream());
 }
 
 } // namespace
@@ -401,7 +484,9 @@ void drawBookTitle(QPainter& p, QPointF centre, double size) {
     p.save();
     p.translate(centre);
     p.scale(size / 100, size / 100);
-    p.fillPath(title, Color::devaWarm());
+    p.setPen(Qt::NoPen);
+    p.setBrush(Color::devaWarm());
+    p.drawPath(title);
     p.restore();
 }
 
@@ -410,6 +495,7 @@ namespace {
 void bookCover(QPainter& p, double r, double t) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
     const OpaqueFills opaque(p);
 
     strokeQuad(p, {92, 40}, {90 - r / 2, 22}, {99 + r, 9}, 7, Color::devaWarm(), false);
@@ -418,25 +504,27 @@ void bookCover(QPainter& p, double r, double t) {
     for (int i = 0; i < 2; ++i)
         strokeQuad(p, notch[i], (notch[i] + notch[i + 1]) / 2, notch[i + 1], 3, Color::devaWarm());
 
-    fillOutlined(p, {38, 34, 78, 98}, 6, Color::devaCream(), 1.6);
-    const QLineF edges[] = {
-        {113.5, 40, 113.5, 127}, {111.3, 40, 111.3, 127}, {109.1, 40, 109.1, 127}, {106.9, 40, 106.9, 127}};
-    fillLines(p, edges, 4, 0.8, over(Color::devaCream(), Color::devaInk(), 0.22));
+    const Parts& s = parts();
+    fillOutlined(p, s.pages, Color::devaCream());
+    fill(p, s.pageEdges, over(Color::devaCream(), Color::devaInk(), 0.22));
+    fill(p, s.coverInk, ink());
+    fill(p, s.cover, Color::devaGreen());
+    fill(p, s.spine, Color::devaDeep());
+    fill(p, s.spineLeft, over(Color::devaDeep(), Color::devaCream(), 0.25));
+    fill(p, s.spineRight, over(Color::devaGreen(), Color::devaCream(), 0.25));
 
-    // The cover (30, 30, 80, 100), its outline of width 2 first and the
-    // green inside it; the spine fills the inside left of x = 44.
-    p.fillPath(continuousRoundedRect({29, 29, 82, 102}, 9), ink());
-    p.fillPath(continuousRoundedRect({31, 31, 78, 98}, 7), Color::devaGreen());
-    p.fillPath(spinePath(), Color::devaDeep());
-    // The spine line straddles the spine's edge: its halves lie on two greens.
-    const QLineF spineLeft(43.75, 34, 43.75, 126), spineRight(44.25, 34, 44.25, 126);
-    fillLines(p, &spineLeft, 1, 0.5, over(Color::devaDeep(), Color::devaCream(), 0.25));
-    fillLines(p, &spineRight, 1, 0.5, over(Color::devaGreen(), Color::devaCream(), 0.25));
-
+    // Each wave is sin(phase + 2.4 pi j / 40) for j = 0 … 40, its points
+    // stepped by turning (cos, sin) of the phase rather than by 41 sines.
+    static const double stepCos = std::cos(2.4 * pi / 40), stepSin = std::sin(2.4 * pi / 40);
     QPointF wave[41];
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j <= 40; ++j)
-            wave[j] = {48 + 1.45 * j, 103 + 6 * i + 2.4 * std::sin(1.8 * t + 0.9 * i + 2.4 * pi * j / 40)};
+        double s = std::sin(1.8 * t + 0.9 * i), c = std::cos(1.8 * t + 0.9 * i);
+        for (int j = 0; j <= 40; ++j) {
+            wave[j] = {48 + 1.45 * j, 103 + 6 * i + 2.4 * s};
+            const double next = s * stepCos + c * stepSin;
+            c = c * stepCos - s * stepSin;
+            s = next;
+        }
         strokePolyline(p, wave, 41, 1.6, over(Color::devaGreen(), Color::devaCream(), 0.6 - 0.18 * i));
     }
     p.restore();
@@ -447,23 +535,23 @@ void bag(QPainter& p, QPointF handle, double angle) {
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(handle);
     p.rotate(angle * degrees);
+    p.setPen(Qt::NoPen);
     const OpaqueFills opaque(p);
+    const Parts& s = parts();
 
     strokeQuad(p, {-6, 6}, {0, -4}, {6, 6}, 2.6, ink());
-    // The body (-15, 5, 30, 21) with its outline of width 1.8, which covers
-    // the ends of the flap seam.
-    fillOutlined(p, {-15, 5, 30, 21}, 3.5, Color::devaLeather(), 1.8);
-    const QLineF seam(-14.1, 11.5, 14.1, 11.5);
-    fillLines(p, &seam, 1, 1.5, Color::devaLeatherDark());
+    fillOutlined(p, s.bagBody, Color::devaLeather());
+    fill(p, s.seam, Color::devaLeatherDark());
     strokeQuad(p, {-11, 15.5}, {-11, 18.75}, {-11, 22}, 1.4,
                over(Color::devaLeather(), Color::devaCream(), 0.3));
-    fillOutlined(p, {-3.5, 9, 7, 5.5}, 1.2, Color::devaBrass(), 1);
+    fillOutlined(p, s.clasp, Color::devaBrass());
     p.restore();
 }
 
 void mascot(QPainter& p, const MascotPose& pose, double t) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
     const QTransform base = p.transform();
     OpaqueFills opaque(p);
 
@@ -477,7 +565,7 @@ void mascot(QPainter& p, const MascotPose& pose, double t) {
     if (pose.cord) {
         const double cx = pose.cord->x(), cy = pose.cord->y();
         opaque.blended([&] { fillTranslucentRect(p, {cx - 0.65, -46, 1.3, cy - 4 + 46}, ink(0.75)); });
-        fillOutlinedEllipse(p, {cx - 3.5, cy - 4, 7, 9}, Color::devaWarm(), 1.2);
+        fillOutlinedAt(p, {cx, cy}, parts().knob, Color::devaWarm());
     }
 
     // Body frame: hop, roll and the squeeze of the turn about the vertical axis.

@@ -327,6 +327,16 @@ void Coverage::addEdge(double x0, double y0, double x1, double y1) {
         return;
     const double w = m_w;
     if (x0 >= 0 && x0 <= w && x1 >= 0 && x1 <= w) {
+        // Most pieces of a flattened curve lie within one row inside the box.
+        const double ya = std::min(y0, y1), yb = std::max(y0, y1);
+        const int r = int(ya);
+        if (ya >= 0 && yb <= r + 1) {
+            m_firstRow = std::min(m_firstRow, r);
+            m_lastRow = std::max(m_lastRow, r);
+            addRow(m_acc.data() + qsizetype(r) * m_stride, m_touched.data() + qsizetype(r) * m_words, x0, x1,
+                   (y1 - y0) * one);
+            return;
+        }
         addSegment(x0, y0, x1, y1);
         return;
     }
@@ -387,12 +397,47 @@ void Coverage::addSegment(double x0, double y0, double x1, double y1) {
     double next = std::clamp(x + dxdy * (r0 + 1 - ya), 0.0, w);
     addRow(acc, touched, x, next, (r0 + 1 - ya) * dir);
     x = next;
-    for (int r = r0 + 1; r < last; ++r) {
+    // Steep edges (sides, page lines, legs) stay in one pixel column for rows
+    // on end: those rows split alike into the same two cells, with the same
+    // sums addRow would do, so they skip its tests and clamps.
+    const bool steep = std::abs(dxdy) < 0.5;
+    const int whole = int(dir);
+    for (int r = r0 + 1; r < last;) {
+        if (steep && x > 0 && x < w) {
+            const int c = int(x);
+            // Rows whose piece keeps a margin inside column c, where rounding
+            // cannot move it out.
+            constexpr double margin = 1e-6;
+            const double room = dxdy > 0   ? (c + 1 - margin - x) / dxdy
+                                : dxdy < 0 ? (x - c - margin) / -dxdy
+                                           : double(last - r);
+            const int rows = room > 0 ? int(std::min(room, double(last - r))) : 0;
+            if (rows > 0) {
+                const int word = c >> 6;
+                const quint64 lo = quint64(1) << (c & 63), hi = (c & 63) == 63 ? 1 : 0;
+                const quint64 pair = hi ? lo : lo | lo << 1;
+                for (int i = 0; i < rows; ++i) {
+                    acc += stride;
+                    touched += words;
+                    next = x + dxdy;
+                    const int share = int(dir * (0.5 * (x + next) - c));
+                    acc[c] += whole - share;
+                    acc[c + 1] += share;
+                    touched[word] |= pair;
+                    if (hi)
+                        touched[word + 1] |= hi;
+                    x = next;
+                }
+                r += rows;
+                continue;
+            }
+        }
         acc += stride;
         touched += words;
         next = std::clamp(x + dxdy, 0.0, w);
         addRow(acc, touched, x, next, dir);
         x = next;
+        ++r;
     }
     acc += stride;
     touched += words;
@@ -431,6 +476,7 @@ double transformScale(const QTransform& m) {
     return std::abs(x1 - y1) > std::abs(x2 - y2) ? std::sqrt(std::max(x1, y1)) : std::sqrt(std::max(x2, y2));
 }
 
+#ifndef __SSE2__
 struct Bezier {
     double x1, y1, x2, y2, x3, y3, x4, y4;
     // Halves at t = 0.5: first becomes the first half, this the second.
@@ -450,6 +496,7 @@ struct Bezier {
         first.y4 = y1 = (first.y3 + y2) * 0.5;
     }
 };
+#endif
 
 } // namespace
 
@@ -458,6 +505,65 @@ struct Bezier {
 // so that both fill the same polygon.
 void Coverage::flattenCubic(const Affine& m, QPointF from, QPointF b, QPointF c, QPointF d,
                             double threshold) {
+#ifdef __SSE2__
+    // Each point's x and y side by side: the same sums, in the same order,
+    // two at a time.
+    struct Curve {
+        __m128d p1, p2, p3, p4;
+    };
+    const auto pair = [](QPointF p) { return _mm_setr_pd(p.x(), p.y()); };
+    const __m128d half = _mm_set1_pd(0.5), signs = _mm_set1_pd(-0.0);
+    const __m128d mx = _mm_setr_pd(m.m11, m.m12), my = _mm_setr_pd(m.m21, m.m22),
+                  md = _mm_setr_pd(m.dx, m.dy);
+    Curve stack[10];
+    int levels[10];
+    stack[0] = {pair(from), pair(b), pair(c), pair(d)};
+    levels[0] = 9;
+    int top = 0;
+    QPointF last = m(from);
+    while (top >= 0) {
+        Curve& z = stack[top];
+        const __m128d chord = _mm_sub_pd(z.p4, z.p1);
+        const __m128d size = _mm_andnot_pd(signs, chord);
+        double l = _mm_cvtsd_f64(_mm_add_sd(size, _mm_unpackhi_pd(size, size)));
+        const __m128d d12 = _mm_sub_pd(z.p1, z.p2), d13 = _mm_sub_pd(z.p1, z.p3);
+        double dist;
+        if (l > 1.) {
+            // x4x1 * (y1 - yk) and y4y1 * (x1 - xk) for k = 2 and 3.
+            const __m128d m12 = _mm_mul_pd(chord, _mm_shuffle_pd(d12, d12, 1));
+            const __m128d m13 = _mm_mul_pd(chord, _mm_shuffle_pd(d13, d13, 1));
+            const __m128d cross =
+                _mm_andnot_pd(signs, _mm_sub_pd(_mm_unpacklo_pd(m12, m13), _mm_unpackhi_pd(m12, m13)));
+            dist = _mm_cvtsd_f64(_mm_add_sd(cross, _mm_unpackhi_pd(cross, cross)));
+        } else {
+            alignas(16) double a[4];
+            _mm_store_pd(a, _mm_andnot_pd(signs, d12));
+            _mm_store_pd(a + 2, _mm_andnot_pd(signs, d13));
+            dist = a[0] + a[1] + a[2] + a[3];
+            l = 1.;
+        }
+        if (dist < threshold * l || levels[top] == 0) {
+            alignas(16) double to[2];
+            const __m128d x = _mm_unpacklo_pd(z.p4, z.p4), y = _mm_unpackhi_pd(z.p4, z.p4);
+            _mm_store_pd(to, _mm_add_pd(_mm_add_pd(_mm_mul_pd(mx, x), _mm_mul_pd(my, y)), md));
+            addEdge(last.x(), last.y(), to[0], to[1]);
+            last = QPointF(to[0], to[1]);
+            --top;
+        } else {
+            // Halves at t = 0.5; the first goes on top, to be drawn first.
+            Curve& first = stack[top + 1];
+            const __m128d mid = _mm_mul_pd(_mm_add_pd(z.p2, z.p3), half);
+            first.p1 = z.p1;
+            first.p2 = _mm_mul_pd(_mm_add_pd(z.p1, z.p2), half);
+            z.p3 = _mm_mul_pd(_mm_add_pd(z.p3, z.p4), half);
+            first.p3 = _mm_mul_pd(_mm_add_pd(first.p2, mid), half);
+            z.p2 = _mm_mul_pd(_mm_add_pd(mid, z.p3), half);
+            first.p4 = z.p1 = _mm_mul_pd(_mm_add_pd(first.p3, z.p2), half);
+            levels[top + 1] = --levels[top];
+            ++top;
+        }
+    }
+#else
     Bezier stack[10];
     int levels[10];
     stack[0] = {from.x(), from.y(), b.x(), b.y(), c.x(), c.y(), d.x(), d.y()};
@@ -491,6 +597,7 @@ void Coverage::flattenCubic(const Affine& m, QPointF from, QPointF b, QPointF c,
             ++top;
         }
     }
+#endif
 }
 
 void Coverage::addPath(const QPainterPath& path, const QTransform& toDevice) {

@@ -1,3 +1,4 @@
+#include "ManyWins.h"
 #include "kit/DoneLog.h"
 #include "platform/StoreFile.h"
 
@@ -16,20 +17,7 @@ private slots:
     void initTestCase() {
         m_path = m_dir.filePath(QStringLiteral("done-tasks.json"));
         DoneLog log(m_path);
-        QVector<DoneEntry> many;
-        const QDateTime start(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC);
-        for (int i = 0; i < 10000; ++i) {
-            DoneEntry e;
-            e.task = QStringLiteral("Zadanie numer %1").arg(i % 300);
-            e.finished = start.addSecs(i * 3700);
-            e.worked = 1500 + i % 97;
-            e.planned = 1800;
-            if (i % 3 == 0)
-                e.note = QStringLiteral("Notatka do zadania %1").arg(i);
-            if (i % 5 == 0)
-                e.readingId = QUuid::createUuid();
-            many << e;
-        }
+        const QVector<DoneEntry> many = manyWins(10000, true);
         Json::writeFileAtomically(m_path, DoneLog::encodeBytes(many).value());
     }
 

@@ -149,6 +149,26 @@ private slots:
             p.drawPolygon(q, 4);
             p.fillRect(QRectF(-5, 37.35, 70, 1.3), QColor(200, 30, 30));
         };
+        // Steep sides that stay in one pixel column for many rows (one of
+        // them in its box's last column of a 64-cell word at 2x), straight and leaning
+        // either way, sides just too steep to stay long in a column, and a clip
+        // by such sides.
+        const Draw steep = [](QPainter& p) {
+            p.fillRect(QRectF(0, 0, 60, 50), QColor(250, 240, 220));
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(20, 60, 160, 170));
+            const QPointF column[] = {{0.6, 1.3}, {31.55, 1.3}, {31.95, 48.1}, {0.6, 48.1}};
+            p.drawPolygon(column, 4);
+            const QPointF leaning[] = {{35.7, 2.6}, {43.9, 2.6}, {43.35, 47.2}, {36.3, 47.2}};
+            p.drawPolygon(leaning, 4);
+            const QPointF slanted[] = {{45.1, 3.2}, {50.5, 3.2}, {58.7, 21.4}, {53.2, 21.4}};
+            p.drawPolygon(slanted, 4);
+            // The column's outline as a clip, swept cell by cell.
+            QPainterPath clip;
+            clip.addPolygon(QPolygonF(QList<QPointF>(column, column + 4)));
+            p.setClipPath(clip);
+            p.fillRect(QRectF(0, 10.5, 60, 30), QColor(200, 40, 30, 220));
+        };
         const Draw lines = [](QPainter& p) {
             p.setPen(QPen(QColor(30, 30, 30), 2.5, Qt::SolidLine, Qt::FlatCap));
             // Qt's own rasterizer for thick lines is approximate at other angles.
@@ -203,6 +223,7 @@ private slots:
                 << sourceEdges << scale << 2;
             QTest::newRow(qPrintable("shallow edges, three shapes odd-even" + at)) << shallow << scale << 4;
             QTest::newRow(qPrintable("soft edges in a soft clip" + at)) << softClip << scale << 4;
+            QTest::newRow(qPrintable("steep edges in one column" + at)) << steep << scale << 4;
             QTest::newRow(qPrintable("lines" + at)) << lines << scale << 4;
             QTest::newRow(qPrintable("round polyline" + at)) << polyline << scale << 4;
             QTest::newRow(qPrintable("pattern brush, drawn by Qt" + at)) << pattern << scale << 0;

@@ -1,3 +1,4 @@
+#include "ManyWins.h"
 #include "kit/DoneLog.h"
 #include "platform/JsonFile.h"
 
@@ -19,18 +20,7 @@ private slots:
     void initTestCase() {
         const QString path = DoneLog::defaultURL();
         QDir().mkpath(QFileInfo(path).path());
-        QVector<DoneEntry> many;
-        const QDateTime start(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC);
-        for (int i = 0; i < 10000; ++i) {
-            DoneEntry e;
-            e.task = QStringLiteral("Zadanie numer %1").arg(i % 300);
-            e.finished = start.addSecs(i * 3700);
-            e.worked = 1500 + i % 97;
-            e.planned = 1800;
-            if (i % 3 == 0)
-                e.note = QStringLiteral("Notatka do zadania %1").arg(i);
-            many << e;
-        }
+        const QVector<DoneEntry> many = manyWins(10000, false);
         QVERIFY(Json::writeFileAtomically(path, DoneLog::encodeBytes(many).value()));
     }
 

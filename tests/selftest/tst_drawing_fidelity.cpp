@@ -159,6 +159,42 @@ private slots:
         });
     }
 
+    // The aura's kept strokes, turned into place, once strokes for many other
+    // phases are kept: the companion's aura, the form button's and the
+    // meditation's orb.
+    void turningAura_data() {
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("t");
+        QTest::addColumn<double>("scale");
+        const struct {
+            const char* name;
+            double radius;
+            QSize size;
+        } orbs[] = {{"aura form", 35, {116, 149}}, {"form button", 10.5, {34, 36}}, {"orb", 141, {470, 470}}};
+        for (const auto& orb : orbs)
+            for (double scale : {1.0, 2.0})
+                for (double t : {0.0, 4.36, 12.8, 18.3, 777.7, 9999.9})
+                    QTest::addRow("%s t=%.2f %gx", orb.name, t, scale)
+                        << orb.radius << orb.size << t << scale;
+    }
+
+    void turningAura() {
+        QFETCH(double, radius);
+        QFETCH(QSize, size);
+        QFETCH(double, t);
+        QFETCH(double, scale);
+        const QPointF center(size.width() / 2.0, size.height() / 2.0 + 0.37);
+        // Kept strokes do not depend on the scale or on what shows.
+        QImage none(1, 1, QImage::Format_ARGB32_Premultiplied);
+        for (int i = 0; i < 400; ++i) {
+            QPainter p(&none);
+            drawAura(p, center, radius, 0.173 * i, 1);
+        }
+        verifyAlike(
+            [&] { return render(size, scale, [&](QPainter& p) { drawAura(p, center, radius, t, 1); }); });
+    }
+
     void waveMorph_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<double>("k");

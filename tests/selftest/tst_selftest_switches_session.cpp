@@ -1,4 +1,5 @@
 #include "../engine/StandInEngine.h"
+#include "SessionHome.h"
 #include "TestSupport.h"
 #include "platform/Defaults.h"
 
@@ -16,55 +17,8 @@
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-    QStringList lines() const { return QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-};
-
-// The real program on the session's desktop, in a home of its own, so that
-// no run sees another's defaults, stores or single-instance socket.
-class Home {
-public:
-    Home() {
-        for (const char* dir : {"config", "data", "cache"})
-            QDir().mkpath(m_dir.filePath(QString::fromLatin1(dir)));
-    }
-    QString path(const QString& relative = {}) const { return m_dir.filePath(relative); }
-    QString dataFile(const QString& name) const {
-        return m_dir.filePath(QStringLiteral("data/Orvolane/") + name);
-    }
-
-    Run run(const QStringList& args, const QProcessEnvironment& extra = {}, int limitMs = 120000,
-            const QString& program = QStringLiteral(ORVO_BINARY_DIR "/bin/orvo")) const {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(extra);
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(m_dir.path());
-        process.start(program, args);
-        Run run;
-        if (!process.waitForFinished(limitMs)) {
-            process.kill();
-            process.waitForFinished();
-            run.err = process.readAllStandardError();
-            return run;
-        }
-        run.out = process.readAllStandardOutput();
-        run.err = process.readAllStandardError();
-        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        return run;
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
+using Home = SessionHome;
+using Run = SessionHome::Run;
 
 QJsonObject reportIn(const QString& folder) {
     QFile f(QDir(folder).filePath(QStringLiteral("raport.json")));

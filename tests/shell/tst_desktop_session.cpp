@@ -103,13 +103,7 @@ private slots:
         QTest::qWait(500);
     }
 
-    void cleanupTestCase() {
-        if (m_orvo.state() != QProcess::NotRunning) {
-            m_orvo.terminate();
-            if (!m_orvo.waitForFinished(10000))
-                m_orvo.kill();
-        }
-    }
+    void cleanupTestCase() { stop(m_orvo); }
 
     void childPanelKeepsItsSpot() {
         // Centred on the companion, ending 3 points below its top.

@@ -97,11 +97,7 @@ private slots:
 
     void cleanupTestCase() {
         qputenv("HOME", m_home.toUtf8());
-        if (m_orvo.state() != QProcess::NotRunning) {
-            m_orvo.terminate();
-            if (!m_orvo.waitForFinished(10000))
-                m_orvo.kill();
-        }
+        stop(m_orvo);
     }
 
     void writeSaveAndRead() {

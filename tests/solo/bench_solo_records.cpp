@@ -41,6 +41,21 @@ struct Load {
     }
 };
 
+// The corner clock of a running task, laid out as on the desktop.
+struct RunningClock {
+    SoloFixture f;
+    ReduceMotionSetting motion;
+    std::unique_ptr<SoloClockView> view;
+    RunningClock() {
+        f.model->setTask(QStringLiteral("Raport tygodniowy"));
+        f.model->start();
+        view =
+            std::make_unique<SoloClockView>(f.model.get(), SoloClockView::Drag{}, nullptr, nullptr, &motion);
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->show();
+    }
+};
+
 } // namespace
 
 // The records screen's rows and drawing, the records' store, and one frame
@@ -110,13 +125,9 @@ private slots:
     }
 
     void clockFrame() {
-        SoloFixture f;
-        ReduceMotionSetting motion;
-        f.model->setTask(QStringLiteral("Raport tygodniowy"));
-        f.model->start();
-        SoloClockView view(f.model.get(), {}, {}, {}, &motion);
-        view.setAttribute(Qt::WA_DontShowOnScreen);
-        view.show();
+        RunningClock running;
+        SoloFixture& f = running.f;
+        SoloClockView& view = *running.view;
         QImage image(SoloClockView::panelSize, QImage::Format_ARGB32_Premultiplied);
         QBENCHMARK {
             f.clock.advance(1.0 / 30);
@@ -127,13 +138,8 @@ private slots:
 
     // The content over the wave: the countdown, the controls and the agent button.
     void clockContentAlone() {
-        SoloFixture f;
-        ReduceMotionSetting motion;
-        f.model->setTask(QStringLiteral("Raport tygodniowy"));
-        f.model->start();
-        SoloClockView view(f.model.get(), {}, {}, {}, &motion);
-        view.setAttribute(Qt::WA_DontShowOnScreen);
-        view.show();
+        RunningClock running;
+        SoloClockView& view = *running.view;
         QImage image(SoloClockView::panelSize, QImage::Format_ARGB32_Premultiplied);
         QBENCHMARK {
             image.fill(Qt::transparent);

@@ -251,6 +251,14 @@ bool startOrvo(QProcess& orvo, const QStringList& on) {
     return orvo.waitForStarted();
 }
 
+void stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000))
+        process.kill();
+}
+
 KillOnLeave::~KillOnLeave() {
     if (process.state() != QProcess::NotRunning) {
         process.kill();

@@ -71,6 +71,9 @@ QProcessEnvironment environmentWith(const QStringList& on);
 // Starts the built program in that environment; true once it runs.
 bool startOrvo(QProcess& orvo, const QStringList& on);
 // Kills a program that still runs when the test leaves the scope.
+// Asks a running program to quit and kills it when it has not after 10 s.
+void stop(QProcess& process);
+
 struct KillOnLeave {
     QProcess& process;
     ~KillOnLeave();
