@@ -269,16 +269,19 @@ QPolygonF layer(int i, const QSizeF& size, double T, double amplitude, double sp
     const double H = size.height();
     const double baseline = (0.3 + 0.24 * i) * H;
     const double phase = 1.7 * i + T * speed * (1.1 + 0.35 * i);
-    QPolygonF points;
-    points.reserve(63);
-    points.append(QPointF(0, H));
-    points.append(QPointF(0, baseline + amplitude * std::sin(phase)));
-    for (int j = 1; j <= 60; ++j) {
-        const double x = j * W / 60.0;
-        const double across = W > 0 ? x / W : 0.0;
-        points.append(QPointF(x, baseline + amplitude * std::sin(phase + twoPi * 1.4 * across)));
+    // sin(phase + 2π 1.4 j / 60) stepped by rotation: one sincos per layer.
+    const double step = W > 0 ? twoPi * 1.4 / 60.0 : 0.0;
+    const double ds = std::sin(step), dc = std::cos(step);
+    double s = std::sin(phase), c = std::cos(phase);
+    QPolygonF points(63);
+    points[0] = QPointF(0, H);
+    for (int j = 0; j <= 60; ++j) {
+        points[j + 1] = QPointF(j * W / 60.0, baseline + amplitude * s);
+        const double next = s * dc + c * ds;
+        c = c * dc - s * ds;
+        s = next;
     }
-    points.append(QPointF(W, H));
+    points[62] = QPointF(W, H);
     return points;
 }
 
@@ -296,9 +299,10 @@ void drawOceanWaves(QPainter& painter, const QSizeF& size, double T, const QColo
     QPainter& p = layer.painter();
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
     for (int i = 0; i < layers; ++i) {
-        const QColor fill = CanvasPaths::faded(color, color.alphaF() * OceanWaveLayers::opacity(i));
-        p.fillPath(CanvasPaths::closed(OceanWaveLayers::layer(i, size, T, amplitude, speed)), fill);
+        p.setBrush(CanvasPaths::faded(color, color.alphaF() * OceanWaveLayers::opacity(i)));
+        p.drawPolygon(OceanWaveLayers::layer(i, size, T, amplitude, speed), Qt::WindingFill);
     }
     p.restore();
 }
