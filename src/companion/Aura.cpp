@@ -25,13 +25,21 @@ struct RingTable {
     std::vector<double> cosTheta, sinTheta, cosK, sinK;
 };
 
-const RingTable& ringTable(int n, double k) {
-    // A few rings are drawn at a time; a breathing orb changes n now and then.
+// The table for n points and k waves, or none for one not asked for lately
+// (a breathing orb changes n from one frame to the next).
+const RingTable* ringTable(int n, double k) {
     thread_local std::array<RingTable, 8> tables;
     thread_local size_t next = 0;
+    thread_local std::array<std::pair<int, double>, 8> asked{};
+    thread_local size_t nextAsked = 0;
     for (const RingTable& t : tables)
         if (t.n == n && t.k == k)
-            return t;
+            return &t;
+    if (std::find(asked.begin(), asked.end(), std::pair(n, k)) == asked.end()) {
+        asked[nextAsked] = {n, k};
+        nextAsked = (nextAsked + 1) % asked.size();
+        return nullptr;
+    }
     RingTable& t = tables[next];
     next = (next + 1) % tables.size();
     t.n = n;
@@ -47,7 +55,7 @@ const RingTable& ringTable(int n, double k) {
         t.cosK[size_t(i)] = std::cos(k * theta);
         t.sinK[size_t(i)] = std::sin(k * theta);
     }
-    return t;
+    return &t;
 }
 
 } // namespace
@@ -61,14 +69,21 @@ int ringSegments(double R) {
 
 QPolygonF ring(const QPointF& c, double R, double A, double k, double s, double t) {
     const int n = ringSegments(R);
-    const RingTable& table = ringTable(n, k);
-    const double sinPhase = std::sin(s * t), cosPhase = std::cos(s * t);
     QPolygonF points(n + 1);
     QPointF* out = points.data();
-    for (int i = 0; i < n; ++i) {
-        const size_t j = size_t(i);
-        const double rho = R + A * (sinPhase * table.cosK[j] + cosPhase * table.sinK[j]);
-        out[i] = QPointF(c.x() + rho * table.cosTheta[j], c.y() + rho * table.sinTheta[j]);
+    if (const RingTable* table = ringTable(n, k)) {
+        const double sinPhase = std::sin(s * t), cosPhase = std::cos(s * t);
+        for (int i = 0; i < n; ++i) {
+            const size_t j = size_t(i);
+            const double rho = R + A * (sinPhase * table->cosK[j] + cosPhase * table->sinK[j]);
+            out[i] = QPointF(c.x() + rho * table->cosTheta[j], c.y() + rho * table->sinTheta[j]);
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const double theta = 2.0 * std::numbers::pi * i / n;
+            const double rho = R + A * std::sin(s * t + k * theta);
+            out[i] = QPointF(c.x() + rho * std::cos(theta), c.y() + rho * std::sin(theta));
+        }
     }
     out[n] = out[0];
     return points;
@@ -82,12 +97,20 @@ QPolygonF waveLine(const QPointF& c, double r, int i, double t) {
     const double phase = (2.2 + 0.5 * i) * t;
     const double start = c.x() - 1.2 * r;
     const double end = c.x() + 1.2 * r;
+    // The phase follows the canvas x, not the distance from the centre; each
+    // step of 3 turns it by the same angle, added by a rotation.
+    const double turn = 3.0 / (0.35 * r);
+    const double cosTurn = std::cos(turn), sinTurn = std::sin(turn);
+    double sinPhase = std::sin(phase + start / (0.35 * r)), cosPhase = std::cos(phase + start / (0.35 * r));
+    points.reserve(qsizetype(std::max(0.0, std::min(1e6, 2.4 * r / 3.0))) + 1);
     for (int step = 0;; ++step) {
         const double x = start + 3.0 * step;
         if (!(x <= end))
             break;
-        // The phase follows the canvas x, not the distance from the centre.
-        points.append(QPointF(x, y + 0.08 * r * std::sin(phase + x / (0.35 * r))));
+        points.append(QPointF(x, y + 0.08 * r * sinPhase));
+        const double s = sinPhase * cosTurn + cosPhase * sinTurn;
+        cosPhase = cosPhase * cosTurn - sinPhase * sinTurn;
+        sinPhase = s;
     }
     return points;
 }
@@ -101,69 +124,79 @@ QPointF center(const QSizeF& size, double verticalOffset, double floatAmplitude,
 
 namespace {
 
-// The stroke along a ring ρ = R + A·sin(s·t + k·θ) sampled at θ_i = 2πi/n:
-// advancing the phase by k·2π/n gives the same polygon turned by one segment,
-// so strokes are kept for phases a small fraction of that step apart and
-// turned into place. Each is filled on first use by the drawing functions.
-class TurningStroke {
+// A ring ρ = R + A·sin(s·t + k·θ) sampled at θ_i = 2πi/n: advancing the
+// phase by k·2π/n gives the same polygon turned by one segment, so its
+// outline and stroke are kept for phases a small fraction of that step apart
+// and turned into place. Each is filled on first use by the drawing functions.
+class TurningRing {
 public:
-    TurningStroke(double R, double A, double k, double s, double width)
+    struct Shape {
+        QPainterPath outline; // empty unless asked for
+        QPainterPath stroke;
+    };
+
+    TurningRing(double R, double A, double k, double s, double width, bool withOutline)
         : m_R(R)
         , m_A(A)
         , m_k(k)
         , m_s(s)
         , m_width(width)
+        , m_withOutline(withOutline)
         , m_n(AuraShape::ringSegments(R))
         , m_step(k * 2.0 * std::numbers::pi / m_n) {
         // The nearest kept phase moves no point by more than a hundredth of a
         // pixel from where the ring at the exact phase has it.
         const double buckets = std::ceil(std::abs(A * m_step) / (2 * 0.01));
-        m_strokes.resize(size_t(std::clamp(buckets, 1.0, 512.0)));
+        m_shapes.resize(size_t(std::clamp(buckets, 1.0, 512.0)));
     }
 
-    // The stroke at time t around (0, 0), and the angle in radians it is turned by.
-    std::pair<const QPainterPath*, double> at(double t) {
+    // The ring at time t around (0, 0), and the angle in radians it is turned by.
+    std::pair<const Shape*, double> at(double t) {
         const double q = m_s * t / m_step;
         double turns = std::floor(q);
-        const int count = int(m_strokes.size());
+        const int count = int(m_shapes.size());
         int bucket = int(std::lround((q - turns) * count));
         if (bucket >= count) {
             bucket = 0;
             turns += 1;
         }
-        std::unique_ptr<QPainterPath>& stroke = m_strokes[size_t(bucket)];
-        if (!stroke) {
+        std::unique_ptr<Shape>& shape = m_shapes[size_t(bucket)];
+        if (!shape) {
             const double phase = m_step * bucket / count;
-            stroke = std::make_unique<QPainterPath>(CanvasPaths::strokeArea(
-                AuraShape::ring(QPointF(), m_R, m_A, m_k, m_s, phase / m_s), m_width, true));
+            const QPolygonF ring = AuraShape::ring(QPointF(), m_R, m_A, m_k, m_s, phase / m_s);
+            shape = std::make_unique<Shape>();
+            if (m_withOutline)
+                shape->outline = CanvasPaths::closed(ring);
+            shape->stroke = CanvasPaths::strokeArea(ring, m_width, true);
         }
         const double segments = std::fmod(turns, double(m_n));
-        return {stroke.get(), -2.0 * std::numbers::pi * segments / m_n};
+        return {shape.get(), -2.0 * std::numbers::pi * segments / m_n};
     }
 
 private:
     double m_R, m_A, m_k, m_s, m_width;
+    bool m_withOutline;
     int m_n;
     double m_step;
-    std::vector<std::unique_ptr<QPainterPath>> m_strokes;
+    std::vector<std::unique_ptr<Shape>> m_shapes;
 };
 
-// What an orb of one radius keeps from frame to frame: the rim and the
-// faint outer ring, which only turn.
-struct AuraStrokes {
-    explicit AuraStrokes(double radius)
+// What an orb of one radius keeps from frame to frame: the body with its
+// rim and the faint outer ring, which only turn.
+struct AuraRings {
+    explicit AuraRings(double radius)
         : r(radius)
-        , rim(r, 0.1 * r, 6, 3, 2.0)
-        , outer(1.28 * r, 0.08 * r, 4, -2, 1.2) {}
+        , rim(r, 0.1 * r, 6, 3, 2.0, true)
+        , outer(1.28 * r, 0.08 * r, 4, -2, 1.2, false) {}
     double r;
-    TurningStroke rim;
-    TurningStroke outer;
+    TurningRing rim;
+    TurningRing outer;
 };
 
-// The strokes kept for radius r, or none for a radius that changes every
-// frame (a breathing orb): one is kept once a radius is drawn again.
-AuraStrokes* keptStrokes(double r) {
-    thread_local std::vector<std::unique_ptr<AuraStrokes>> kept; // latest first
+// The rings kept for radius r, or none for a radius that changes every
+// frame (a breathing orb): they are kept once a radius is drawn again.
+AuraRings* keptRings(double r) {
+    thread_local std::vector<std::unique_ptr<AuraRings>> kept; // latest first
     thread_local std::array<double, 4> seen{};
     thread_local size_t nextSeen = 0;
     for (auto it = kept.begin(); it != kept.end(); ++it)
@@ -176,20 +209,16 @@ AuraStrokes* keptStrokes(double r) {
         nextSeen = (nextSeen + 1) % seen.size();
         return nullptr;
     }
-    kept.insert(kept.begin(), std::make_unique<AuraStrokes>(r));
+    kept.insert(kept.begin(), std::make_unique<AuraRings>(r));
     if (kept.size() > 4)
         kept.pop_back();
     return kept.front().get();
 }
 
-// Fills a kept stroke turned by angle around c.
-void fillTurned(QPainter& p, const std::pair<const QPainterPath*, double>& stroke, const QPointF& c,
-                const QColor& color) {
-    const QTransform base = p.worldTransform();
-    const double cosA = std::cos(stroke.second), sinA = std::sin(stroke.second);
+// Turns the painter by angle around c.
+void turn(QPainter& p, const QTransform& base, double angle, const QPointF& c) {
+    const double cosA = std::cos(angle), sinA = std::sin(angle);
     p.setWorldTransform(QTransform(cosA, sinA, -sinA, cosA, c.x(), c.y()) * base);
-    p.fillPath(*stroke.first, color);
-    p.setWorldTransform(base);
 }
 
 } // namespace
@@ -204,17 +233,29 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
     VectorLayer layer(painter, QRectF(c.x() - 1.55 * r, c.y() - 1.55 * r, 3.1 * r, 3.1 * r));
     QPainter& p = layer.painter();
     // The reference drawing builds every outline anew.
-    AuraStrokes* kept = layer.isActive() && !VectorLayer::isBypassed() ? keptStrokes(r) : nullptr;
+    AuraRings* kept =
+        layer.isActive() && !VectorLayer::isBypassed() && std::isfinite(t) ? keptRings(r) : nullptr;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    const QTransform base = p.worldTransform();
 
     QPainterPath glow;
     glow.addEllipse(c, 1.55 * r, 1.55 * r);
     p.fillPath(glow, faded(Color::oceanLight(), 0.18 * a));
 
-    const QPolygonF rim = AuraShape::ring(c, r, 0.1 * r, 6, 3, t);
-    const QPainterPath body = CanvasPaths::closed(rim);
-    QRadialGradient water(c, 1.1 * r);
+    // The body and its rim, from the kept ring turned around c or built anew.
+    std::pair<const TurningRing::Shape*, double> turned{};
+    QPainterPath built;
+    QPolygonF rim;
+    if (kept) {
+        turned = kept->rim.at(t);
+        turn(p, base, turned.second, c);
+    } else {
+        rim = AuraShape::ring(c, r, 0.1 * r, 6, 3, t);
+        built = CanvasPaths::closed(rim);
+    }
+    const QPainterPath& body = kept ? turned.first->outline : built;
+    QRadialGradient water(kept ? QPointF() : c, 1.1 * r);
     water.setColorAt(0.0, faded(Color::oceanLight(), 0.9 * a));
     water.setColorAt(0.5, faded(Color::oceanMid(), 0.8 * a));
     water.setColorAt(1.0, faded(Color::oceanDeep(), 0.7 * a));
@@ -222,6 +263,7 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
 
     p.save();
     p.setClipPath(body, Qt::IntersectClip);
+    p.setWorldTransform(base);
     const QColor lines = faded(Color::devaCream(), 0.6 * a);
     for (int i = 0; i < 3; ++i)
         p.fillPath(CanvasPaths::strokeArea(AuraShape::waveLine(c, r, i, t), 1.6, false), lines);
@@ -230,8 +272,10 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
     const QColor rimColor = faded(Color::devaCream(), 0.9 * a);
     const QColor outerColor = faded(Color::devaCream(), 0.35 * a);
     if (kept) {
-        fillTurned(p, kept->rim.at(t), c, rimColor);
-        fillTurned(p, kept->outer.at(t), c, outerColor);
+        p.fillPath(turned.first->stroke, rimColor);
+        const auto outer = kept->outer.at(t);
+        turn(p, base, outer.second, c);
+        p.fillPath(outer.first->stroke, outerColor);
     } else {
         p.fillPath(CanvasPaths::strokeArea(rim, 2.0, true), rimColor);
         p.fillPath(CanvasPaths::strokeArea(AuraShape::ring(c, 1.28 * r, 0.08 * r, 4, -2, t), 1.2, true),

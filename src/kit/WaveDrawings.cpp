@@ -5,11 +5,11 @@
 #include "kit/FrameTicker.h"
 #include "kit/VectorLayer.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -20,17 +20,109 @@ double smoothstep(double x) {
     return s * s * (3.0 - 2.0 * s);
 }
 
-// Points around the target's centre for i = 0 … steps, at the radius rho(θ).
-template <typename Radius> QPolygonF around(const QRectF& target, int steps, Radius rho) {
-    const QPointF c = target.center();
-    QPolygonF points;
-    points.reserve(steps + 1);
+// cos and sin of n θ at θ = 2π i / steps for i = 0 … steps, the last equal to
+// the first: built once per step count and harmonic, so an outline costs no
+// trigonometry per point.
+struct Harmonic {
+    std::vector<double> cos, sin;
+};
+
+Harmonic makeHarmonic(int steps, int n) {
+    Harmonic h;
+    h.cos.resize(steps + 1);
+    h.sin.resize(steps + 1);
     for (int i = 0; i <= steps; ++i) {
-        const double theta = twoPi * i / steps;
-        const double r = rho(theta);
-        points.append(QPointF(c.x() + r * std::cos(theta), c.y() + r * std::sin(theta)));
+        const double theta = twoPi * double(qint64(n) * (i % steps) % steps) / steps;
+        h.cos[i] = std::cos(theta);
+        h.sin[i] = std::sin(theta);
+    }
+    return h;
+}
+
+// Points around the target's centre for i = 0 … steps, at the radius rho(i):
+// direction θ = 2π i / steps, whose cos and sin base holds.
+template <typename Radius> QPolygonF around(const QRectF& target, const Harmonic& base, Radius rho) {
+    const QPointF c = target.center();
+    const int steps = int(base.cos.size()) - 1;
+    QPolygonF points(steps + 1);
+    for (int i = 0; i <= steps; ++i) {
+        const double r = rho(i);
+        points[i] = QPointF(c.x() + r * base.cos[i], c.y() + r * base.sin[i]);
     }
     return points;
+}
+
+// rectRadius with the direction's cos and sin at hand.
+double rectRadiusAt(double cos, double sin, double hw, double hh) {
+    return std::min(hh / std::max(std::abs(sin), 1e-6), hw / std::max(std::abs(cos), 1e-6));
+}
+
+// Line j's points at x = start + 8 step for the steps from first to last.
+QPolygonF linePoints(int j, double m, double t, const QRectF& target, qsizetype first, qsizetype last) {
+    const double y = target.top() + (0.2 + 0.11 * j) * target.height();
+    const double amplitude = (1.0 - 0.6 * m) * 9.0;
+    const double phase = (2.2 + 0.3 * j) * t + j;
+    const double start = target.left() - target.width();
+    QPolygonF points;
+    if (last < first)
+        return points;
+    points.resize(last - first + 1);
+    // sin(phase + x / 48) stepped by rotation: one sincos per line.
+    const double x0 = start + 8.0 * double(first);
+    double s = std::sin(phase + x0 / 48.0), c = std::cos(phase + x0 / 48.0);
+    const double ds = std::sin(8.0 / 48.0), dc = std::cos(8.0 / 48.0);
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        points[i] = QPointF(start + 8.0 * double(first + i), y + amplitude * s);
+        const double next = s * dc + c * ds;
+        c = c * dc - s * ds;
+        s = next;
+    }
+    return points;
+}
+
+// The steps of line points from start whose x is at most end.
+qsizetype lastLineStep(double start, double end) {
+    if (!(end >= start))
+        return -1;
+    qsizetype last = qsizetype(std::floor((end - start) / 8.0));
+    while (start + 8.0 * double(last + 1) <= end)
+        ++last;
+    while (last >= 0 && !(start + 8.0 * double(last) <= end))
+        --last;
+    return last;
+}
+
+// The part of the closed polygon between the rows y0 and y1, as a closed
+// polygon: each edge cut to the rows, the pieces joined along the cuts. The
+// joins are horizontal, so it covers the same pixels as the whole polygon in
+// every row strictly between the two.
+QPolygonF slab(const QPolygonF& polygon, double y0, double y1) {
+    QPolygonF out;
+    const qsizetype n = polygon.size();
+    const QPointF* p = polygon.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF a = p[i], b = p[i + 1 < n ? i + 1 : 0];
+        if ((a.y() < y0 && b.y() < y0) || (a.y() > y1 && b.y() > y1))
+            continue;
+        QPointF from = a, to = b;
+        if (a.y() != b.y()) {
+            const auto at = [&](double y) {
+                return QPointF(a.x() + (y - a.y()) / (b.y() - a.y()) * (b.x() - a.x()), y);
+            };
+            if (a.y() < y0)
+                from = at(y0);
+            else if (a.y() > y1)
+                from = at(y1);
+            if (b.y() < y0)
+                to = at(y0);
+            else if (b.y() > y1)
+                to = at(y1);
+        }
+        if (out.isEmpty() || out.constLast() != from)
+            out.append(from);
+        out.append(to);
+    }
+    return out;
 }
 
 } // namespace
@@ -47,8 +139,7 @@ double blend(double k) {
 }
 
 double rectRadius(double theta, double hw, double hh) {
-    return std::min(hh / std::max(std::abs(std::sin(theta)), 1e-6),
-                    hw / std::max(std::abs(std::cos(theta)), 1e-6));
+    return rectRadiusAt(std::cos(theta), std::sin(theta), hw, hh);
 }
 
 QPolygonF outline(double k, double t, const QRectF& target) {
@@ -56,38 +147,45 @@ QPolygonF outline(double k, double t, const QRectF& target) {
     const double hh = target.height() / 2.0;
     const double m = blend(k);
     if (m >= 0.999) {
-        return around(target, 720, [&](double theta) {
-            return rectRadius(theta, hw, hh) + 3.5 * std::sin(6.0 * theta + 2.2 * t) +
-                   2.0 * std::sin(11.0 * theta - 3.0 * t);
+        static const Harmonic base = makeHarmonic(720, 1), six = makeHarmonic(720, 6),
+                              eleven = makeHarmonic(720, 11);
+        // sin(6θ + 2.2 t) and sin(11θ − 3 t) by their sums.
+        const double c6 = std::cos(2.2 * t), s6 = std::sin(2.2 * t);
+        const double c11 = std::cos(3.0 * t), s11 = std::sin(3.0 * t);
+        return around(target, base, [&](int i) {
+            return rectRadiusAt(base.cos[i], base.sin[i], hw, hh) +
+                   3.5 * (six.sin[i] * c6 + six.cos[i] * s6) +
+                   2.0 * (eleven.sin[i] * c11 - eleven.cos[i] * s11);
         });
     }
+    static const Harmonic base = makeHarmonic(180, 1), five = makeHarmonic(180, 5),
+                          three = makeHarmonic(180, 3);
     const double R = roundRadius(k, target);
     const double A = (1.0 - m) * std::min(0.07 * R, 16.0);
     const double A2 = 0.6 * A;
-    return around(target, 180, [&](double theta) {
-        return R + m * (rectRadius(theta, hw, hh) - R) + A * std::sin(5.0 * theta + 6.0 * t) +
-               A2 * std::sin(3.0 * theta - 4.0 * t);
+    const double c5 = std::cos(6.0 * t), s5 = std::sin(6.0 * t);
+    const double c3 = std::cos(4.0 * t), s3 = std::sin(4.0 * t);
+    return around(target, base, [&](int i) {
+        return R + m * (rectRadiusAt(base.cos[i], base.sin[i], hw, hh) - R) +
+               A * (five.sin[i] * c5 + five.cos[i] * s5) + A2 * (three.sin[i] * c3 - three.cos[i] * s3);
     });
 }
 
 QPolygonF line(int j, double m, double t, const QRectF& target) {
-    const double y = target.top() + (0.2 + 0.11 * j) * target.height();
-    const double amplitude = (1.0 - 0.6 * m) * 9.0;
-    const double phase = (2.2 + 0.3 * j) * t + j;
     const double start = target.left() - target.width();
-    const double end = target.right() + target.width();
-    QPolygonF points;
-    for (int step = 0;; ++step) {
-        const double x = start + 8.0 * step;
-        if (!(x <= end))
-            break;
-        points.append(QPointF(x, y + amplitude * std::sin(phase + x / 48.0)));
-    }
-    return points;
+    return linePoints(j, m, t, target, 0, lastLineStep(start, target.right() + target.width()));
 }
 
 double lineOpacity(int j) {
     return 0.32 - 0.03 * j;
+}
+
+QLinearGradient water(const QRectF& target) {
+    QLinearGradient gradient(QPointF(target.center().x(), target.top()),
+                             QPointF(target.center().x(), target.bottom()));
+    gradient.setColorAt(0, Color::oceanMid());
+    gradient.setColorAt(1, Color::oceanDeep());
+    return gradient;
 }
 
 } // namespace WaveMorph
@@ -95,7 +193,6 @@ double lineOpacity(int j) {
 void drawWaveMorph(QPainter& painter, double k, double t, const QRectF& target) {
     const double m = WaveMorph::blend(k);
     const QPolygonF outline = WaveMorph::outline(k, t, target);
-    const QPainterPath shape = CanvasPaths::closed(outline);
     const QRectF bounds = outline.boundingRect();
     // The rippled edge and the rim's half width around the shape.
     VectorLayer layer(painter, bounds.adjusted(-4, -4, 4, 4));
@@ -103,28 +200,59 @@ void drawWaveMorph(QPainter& painter, double k, double t, const QRectF& target) 
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
 
-    QLinearGradient water(QPointF(target.center().x(), target.top()),
-                          QPointF(target.center().x(), target.bottom()));
-    water.setColorAt(0, Color::oceanMid());
-    water.setColorAt(1, Color::oceanDeep());
-    p.fillPath(shape, water);
+    p.setPen(Qt::NoPen);
+    p.setBrush(WaveMorph::water(target));
+    p.drawPolygon(outline, Qt::WindingFill);
 
-    // The lines show only inside the shape: their points beyond it are left
-    // out, which leaves every drawn pixel as it was.
-    p.save();
-    p.setClipPath(shape, Qt::IntersectClip);
+    // The lines show only inside the shape, so the clip is the shape only in
+    // the bands the lines cross (a device pixel and more beyond them, where
+    // the cut makes no difference), and each line only as wide as the shape
+    // is in its band: what is left out would be clipped away.
+    const QTransform& toDevice = p.deviceTransform();
+    const double devicePixel = 1.0 / std::max(std::sqrt(std::abs(toDevice.determinant())), 1e-9);
+    const double amplitude = (1.0 - 0.6 * m) * 9.0;
+    const double reach = amplitude + 2.5 + 2.0 * devicePixel;
+    struct Band {
+        double y0, y1;
+        int firstLine, lastLine;
+        double left = 0, right = -1;
+    };
+    std::vector<Band> bands;
     for (int j = 0; j < 7; ++j) {
-        const QPolygonF line = WaveMorph::line(j, m, t, target);
-        QPolygonF inside;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const bool near = line[i].x() >= bounds.left() - 8 && line[i].x() <= bounds.right() + 8;
-            const bool neighbourNear = (i > 0 && line[i - 1].x() >= bounds.left() - 8) &&
-                                       (i + 1 < line.size() && line[i + 1].x() <= bounds.right() + 8);
-            if (near || neighbourNear)
-                inside.append(line[i]);
+        const double y = target.top() + (0.2 + 0.11 * j) * target.height();
+        if (!bands.empty() && y - reach <= bands.back().y1) {
+            bands.back().y1 = y + reach;
+            bands.back().lastLine = j;
+        } else {
+            bands.push_back({y - reach, y + reach, j, j});
         }
-        p.fillPath(CanvasPaths::strokeArea(inside, 2.5, false),
-                   CanvasPaths::faded(Color::devaCream(), WaveMorph::lineOpacity(j)));
+    }
+    QPainterPath clip;
+    clip.setFillRule(Qt::WindingFill);
+    for (Band& band : bands) {
+        const QPolygonF part = slab(outline, band.y0, band.y1);
+        if (part.size() < 3)
+            continue;
+        const QRectF extent = part.boundingRect();
+        band.left = extent.left();
+        band.right = extent.right();
+        clip.addPolygon(part);
+        clip.closeSubpath();
+    }
+    p.save();
+    p.setClipPath(clip, Qt::IntersectClip);
+    const double start = target.left() - target.width();
+    const qsizetype lastStep = lastLineStep(start, target.right() + target.width());
+    for (const Band& band : bands) {
+        if (band.right < band.left)
+            continue;
+        // One point beyond the shape on each side keeps the line's ends
+        // outside it.
+        const qsizetype first = std::max<qsizetype>(0, qsizetype(std::floor((band.left - 8 - start) / 8.0)));
+        const qsizetype last = std::min(lastStep, qsizetype(std::ceil((band.right + 8 - start) / 8.0)));
+        for (int j = band.firstLine; j <= band.lastLine; ++j)
+            p.fillPath(CanvasPaths::strokeArea(linePoints(j, m, t, target, first, last), 2.5, false),
+                       CanvasPaths::faded(Color::devaCream(), WaveMorph::lineOpacity(j)));
     }
     p.restore();
 
@@ -141,16 +269,19 @@ QPolygonF layer(int i, const QSizeF& size, double T, double amplitude, double sp
     const double H = size.height();
     const double baseline = (0.3 + 0.24 * i) * H;
     const double phase = 1.7 * i + T * speed * (1.1 + 0.35 * i);
-    QPolygonF points;
-    points.reserve(63);
-    points.append(QPointF(0, H));
-    points.append(QPointF(0, baseline + amplitude * std::sin(phase)));
-    for (int j = 1; j <= 60; ++j) {
-        const double x = j * W / 60.0;
-        const double across = W > 0 ? x / W : 0.0;
-        points.append(QPointF(x, baseline + amplitude * std::sin(phase + twoPi * 1.4 * across)));
+    // sin(phase + 2π 1.4 j / 60) stepped by rotation: one sincos per layer.
+    const double step = W > 0 ? twoPi * 1.4 / 60.0 : 0.0;
+    const double ds = std::sin(step), dc = std::cos(step);
+    double s = std::sin(phase), c = std::cos(phase);
+    QPolygonF points(63);
+    points[0] = QPointF(0, H);
+    for (int j = 0; j <= 60; ++j) {
+        points[j + 1] = QPointF(j * W / 60.0, baseline + amplitude * s);
+        const double next = s * dc + c * ds;
+        c = c * dc - s * ds;
+        s = next;
     }
-    points.append(QPointF(W, H));
+    points[62] = QPointF(W, H);
     return points;
 }
 
@@ -168,9 +299,10 @@ void drawOceanWaves(QPainter& painter, const QSizeF& size, double T, const QColo
     QPainter& p = layer.painter();
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
     for (int i = 0; i < layers; ++i) {
-        const QColor fill = CanvasPaths::faded(color, color.alphaF() * OceanWaveLayers::opacity(i));
-        p.fillPath(CanvasPaths::closed(OceanWaveLayers::layer(i, size, T, amplitude, speed)), fill);
+        p.setBrush(CanvasPaths::faded(color, color.alphaF() * OceanWaveLayers::opacity(i)));
+        p.drawPolygon(OceanWaveLayers::layer(i, size, T, amplitude, speed), Qt::WindingFill);
     }
     p.restore();
 }

@@ -2,6 +2,7 @@
 
 #include "kit/Palette.h"
 
+#include <QLinearGradient>
 #include <QPolygonF>
 #include <QRectF>
 #include <QWidget>
@@ -30,6 +31,8 @@ QPolygonF outline(double k, double t, const QRectF& target);
 // Line j (0 … 6) of the cream wave lines for the blend m.
 QPolygonF line(int j, double m, double t, const QRectF& target);
 double lineOpacity(int j);
+// The water's fill: oceanMid at the target's top to oceanDeep at its bottom.
+QLinearGradient water(const QRectF& target);
 
 } // namespace WaveMorph
 

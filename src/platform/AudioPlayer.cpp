@@ -70,6 +70,27 @@ public:
                              else if (s == QMediaPlayer::InvalidMedia)
                                  emit failed();
                          });
+        // A loop must not end because the backend stopped at the end without
+        // saying so: stopped by itself, or playing on at the end without
+        // moving, it starts again too.
+        QObject::connect(&m_player, &QMediaPlayer::playbackStateChanged, this,
+                         [this](QMediaPlayer::PlaybackState state) {
+                             if (state == QMediaPlayer::StoppedState && m_wanted && m_loops < 0 &&
+                                 m_player.error() == QMediaPlayer::NoError)
+                                 restart();
+                         });
+        QObject::connect(&m_player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
+            if (m_loops >= 0 || !m_wanted || m_player.duration() <= 0 ||
+                position < m_player.duration() - kEndSpan) {
+                m_stall.reset();
+                return;
+            }
+            m_stall = this->clock().after(kStallSeconds, [this] {
+                m_stall.reset();
+                if (m_wanted && m_loops < 0 && m_player.position() >= m_player.duration() - kEndSpan)
+                    restart();
+            });
+        });
         QObject::connect(&m_player, &QMediaPlayer::errorOccurred, this, [this] {
             if (m_started)
                 emit failed();
@@ -88,9 +109,14 @@ public:
             return false;
         m_player.play();
         m_started = m_player.playbackState() == QMediaPlayer::PlayingState;
+        m_wanted = m_started;
         return m_started;
     }
-    void stop() override { m_player.stop(); }
+    void stop() override {
+        m_wanted = false;
+        m_stall.reset();
+        m_player.stop();
+    }
     bool isPlaying() const override { return m_player.playbackState() == QMediaPlayer::PlayingState; }
     double currentTime() const override { return m_player.position() / 1000.0; }
     double duration() const override { return m_player.duration() / 1000.0; }
@@ -104,10 +130,15 @@ protected:
 private:
     // Out of the player's own status call, as it is for the end.
     void restart() {
+        if (m_restarting)
+            return;
+        m_restarting = true;
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (m_loops >= 0)
+                m_restarting = false;
+                m_stall.reset();
+                if (m_loops >= 0 || !m_wanted)
                     return;
                 m_player.setPosition(0);
                 m_player.play();
@@ -115,10 +146,18 @@ private:
             Qt::QueuedConnection);
     }
 
+    // The last half second of a track, in which a player that no longer
+    // moves for a second and a half has stopped at the end.
+    static constexpr qint64 kEndSpan = 500;
+    static constexpr double kStallSeconds = 1.5;
+
     // The output outlives the player that sends into it.
     QAudioOutput m_output;
     QMediaPlayer m_player;
     bool m_started = false;
+    bool m_wanted = false; // played and not stopped since
+    bool m_restarting = false;
+    std::unique_ptr<Clock::Timer> m_stall;
 };
 
 class MediaFactory : public AudioPlayerFactory {

@@ -3,6 +3,7 @@
 #include "PinnedClock.h"
 #include "TestImages.h"
 #include "kit/AnimationTime.h"
+#include "kit/CanvasPaths.h"
 #include "kit/Palette.h"
 
 #include <QPainter>
@@ -51,6 +52,8 @@ private slots:
     void pixels_data();
     void pixels();
     void alphaZeroDrawsNothing();
+    void timeNotFiniteDrawsTheGlowOnly_data();
+    void timeNotFiniteDrawsTheGlowOnly();
     void invalidRadiusDrawsNothing_data();
     void invalidRadiusDrawsNothing();
     void canvasDrawsClockTime();
@@ -86,6 +89,7 @@ void TestAura::ringOutline_data() {
     QTest::newRow("body at 0") << 35.0 << 3.5 << 6.0 << 3.0 << 0.0;
     QTest::newRow("body at 1.3") << 35.0 << 3.5 << 6.0 << 3.0 << 1.3;
     QTest::newRow("outer ring at 2.7") << 44.8 << 2.8 << 4.0 << -2.0 << 2.7;
+    QTest::newRow("large orb late") << 141.0 << 14.1 << 6.0 << 3.0 << 9999.9;
 }
 
 void TestAura::ringOutline() {
@@ -95,22 +99,25 @@ void TestAura::ringOutline() {
     QFETCH(double, s);
     QFETCH(double, t);
     const QPointF c(60, 70);
-    const QPolygonF ring = AuraShape::ring(c, R, A, k, s, t);
     const int n = AuraShape::ringSegments(R);
-    QCOMPARE(ring.size(), n + 1);
-    QVERIFY(distance(ring.first(), ring.last()) < 1e-9);
+    // The same outline every time it is asked for, not only the first.
+    for (int call = 0; call < 3; ++call) {
+        const QPolygonF ring = AuraShape::ring(c, R, A, k, s, t);
+        QCOMPARE(ring.size(), n + 1);
+        QVERIFY(distance(ring.first(), ring.last()) < 1e-9);
 
-    // Every point lies on R + A·sin(s·t + k·θ); the waves reach both extremes.
-    double lowest = 1e9, highest = -1e9;
-    for (int i = 0; i <= n; ++i) {
-        const double theta = 2 * std::numbers::pi * i / n;
-        const double rho = R + A * std::sin(s * t + k * theta);
-        QVERIFY(distance(ring[i], c + QPointF(rho * std::cos(theta), rho * std::sin(theta))) < 1e-9);
-        lowest = std::min(lowest, distance(ring[i], c));
-        highest = std::max(highest, distance(ring[i], c));
+        // Every point lies on R + A·sin(s·t + k·θ); the waves reach both extremes.
+        double lowest = 1e9, highest = -1e9;
+        for (int i = 0; i <= n; ++i) {
+            const double theta = 2 * std::numbers::pi * i / n;
+            const double rho = R + A * std::sin(s * t + k * theta);
+            QVERIFY(distance(ring[i], c + QPointF(rho * std::cos(theta), rho * std::sin(theta))) < 1e-9);
+            lowest = std::min(lowest, distance(ring[i], c));
+            highest = std::max(highest, distance(ring[i], c));
+        }
+        QVERIFY(lowest >= R - A - 1e-9 && lowest < R - 0.98 * A);
+        QVERIFY(highest <= R + A + 1e-9 && highest > R + 0.98 * A);
     }
-    QVERIFY(lowest >= R - A - 1e-9 && lowest < R - 0.98 * A);
-    QVERIFY(highest <= R + A + 1e-9 && highest > R + 0.98 * A);
 }
 
 void TestAura::waveLineFollowsCanvasX() {
@@ -126,6 +133,12 @@ void TestAura::waveLineFollowsCanvasX() {
             QVERIFY(std::abs(p.y() - (y + 0.08 * r * std::sin((2.2 + 0.5 * i) * t + p.x() / (0.35 * r)))) <
                     1e-9);
     }
+    // A long line late in the clock's cycle stays on the sine to its end.
+    const QPolygonF large = AuraShape::waveLine(QPointF(235, 235), 141, 2, 9999.9);
+    QCOMPARE(large.size(), 113);
+    for (const QPointF& p : large)
+        QVERIFY(std::abs(p.y() - (235 + 0.35 * 141 +
+                                  0.08 * 141 * std::sin(3.2 * 9999.9 + p.x() / (0.35 * 141)))) < 1e-9);
     // The same canvas x keeps its height when the orb moves sideways by a step.
     const QPolygonF here = AuraShape::waveLine(QPointF(50, 80), r, 1, t);
     const QPolygonF moved = AuraShape::waveLine(QPointF(53, 80), r, 1, t);
@@ -186,6 +199,23 @@ void TestAura::alphaZeroDrawsNothing() {
     const QColor rim = aura(0, 1).pixelColor(134, 100);
     QVERIFY2(rim.alpha() > 230 && rim.red() > 200 && rim.red() > rim.blue(),
              qPrintable(rim.name(QColor::HexArgb)));
+}
+
+void TestAura::timeNotFiniteDrawsTheGlowOnly_data() {
+    QTest::addColumn<double>("t");
+    QTest::newRow("nan") << qQNaN();
+    QTest::newRow("infinite") << qInf();
+}
+
+void TestAura::timeNotFiniteDrawsTheGlowOnly() {
+    QFETCH(double, t);
+    // After frames of the same radius, as a running view draws them.
+    aura(0.5, 1);
+    aura(0.6, 1);
+    const QImage image = aura(t, 1);
+    const QColor glow = CanvasPaths::faded(Color::oceanLight(), 0.18);
+    QVERIFY(std::abs(qAlpha(image.pixel(100, 100)) - glow.alpha()) <= 1);
+    QCOMPARE(image.pixel(100, 100), image.pixel(100 + 40, 100));
 }
 
 void TestAura::invalidRadiusDrawsNothing_data() {

@@ -3,7 +3,9 @@
 #include "PinnedClock.h"
 #include "TestImages.h"
 #include "kit/AnimationTime.h"
+#include "kit/CanvasPaths.h"
 #include "kit/Palette.h"
+#include "kit/VectorLayer.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -27,6 +29,40 @@ QImage morph(double k, double t) {
     QPainter painter(&image);
     drawWaveMorph(painter, k, t, target);
     return image;
+}
+
+// The morph as its pieces describe it, drawn plainly by Qt's raster engine:
+// the water in the whole outline, every line at its full length clipped to
+// the whole shape, the rim.
+void plainMorph(QPainter& p, double k, double t, const QRectF& target) {
+    const double m = WaveMorph::blend(k);
+    const QPolygonF outline = WaveMorph::outline(k, t, target);
+    const QPainterPath shape = CanvasPaths::closed(outline);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(shape, WaveMorph::water(target));
+    p.save();
+    p.setClipPath(shape, Qt::IntersectClip);
+    for (int j = 0; j < 7; ++j)
+        p.fillPath(CanvasPaths::strokeArea(WaveMorph::line(j, m, t, target), 2.5, false),
+                   CanvasPaths::faded(Color::devaCream(), WaveMorph::lineOpacity(j)));
+    p.restore();
+    if (m < 1)
+        p.fillPath(CanvasPaths::strokeArea(outline, 3.0, true),
+                   CanvasPaths::faded(Color::devaCream(), 0.85 * (1 - m)));
+    p.restore();
+}
+
+// The share of pixels where some channel differs by more than 8.
+double differing(const QImage& a, const QImage& b) {
+    qint64 bad = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            bad += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))}) > 8;
+        }
+    return double(bad) / (a.width() * a.height());
 }
 
 QImage ocean(int layers, double T) {
@@ -56,6 +92,8 @@ private slots:
     void morphPixels_data();
     void morphPixels();
     void morphRimFadesOut();
+    void morphAsItsPiecesSay_data();
+    void morphAsItsPiecesSay();
     void oceanLayerOutline_data();
     void oceanLayerOutline();
     void oceanOpacity_data();
@@ -227,6 +265,62 @@ void TestWaveDrawings::morphRimFadesOut() {
     const QColor round = outside(0.5);
     QVERIFY2(round.alpha() > 80 && round.red() > 200, qPrintable(round.name(QColor::HexArgb)));
     QCOMPARE(outside(1).alpha(), 0);
+}
+
+void TestWaveDrawings::morphAsItsPiecesSay_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("k");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QString>("painter");
+    for (QSize size : {QSize(540, 720), QSize(340, 230), QSize(336, 134)})
+        for (double k : {0.1, 0.5, 0.8, 1.0})
+            for (double t : {0.8, 7.5})
+                for (double scale : {1.0, 2.0})
+                    for (const char* painter : {"plain", "half scale", "off the grid, clipped"})
+                        QTest::addRow("%dx%d k=%.1f t=%.1f %gx %s", size.width(), size.height(), k, t, scale,
+                                      painter)
+                            << size << k << t << scale << QString::fromLatin1(painter);
+}
+
+void TestWaveDrawings::morphAsItsPiecesSay() {
+    // The fast drawing leaves out what the shape hides: with or without the
+    // fast rasterizer it shows what the plain drawing of the pieces shows.
+    QFETCH(QSize, size);
+    QFETCH(double, k);
+    QFETCH(double, t);
+    QFETCH(double, scale);
+    QFETCH(QString, painter);
+    const auto render = [&](bool plain) {
+        QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        QRectF rect = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(6, 6, -6, -6);
+        if (painter == QLatin1String("half scale")) {
+            // As the corner clock draws it.
+            p.scale(0.5, 0.5);
+            rect = QRectF(6, 6, 2 * size.width() - 12, 2 * size.height() - 12);
+        } else if (painter != QLatin1String("plain")) {
+            p.translate(0.37, 0.61);
+            p.setClipRect(QRectF(20, 10, size.width() - 60, size.height() - 30));
+        }
+        if (plain)
+            plainMorph(p, k, t, rect);
+        else
+            drawWaveMorph(p, k, t, rect);
+        return image;
+    };
+    const QImage plain = render(true);
+    QVERIFY(!TestImages::isBlank(plain));
+    const QImage fast = render(false);
+    VectorLayer::setBypassed(true);
+    const QImage reference = render(false);
+    VectorLayer::setBypassed(false);
+    QVERIFY2(TestImages::worstDifference(reference, plain) <= 2,
+             qPrintable(QString::number(TestImages::worstDifference(reference, plain))));
+    QVERIFY2(differing(fast, plain) <= 0.005,
+             qPrintable(QString::number(100 * differing(fast, plain)) + " %"));
 }
 
 void TestWaveDrawings::oceanLayerOutline_data() {

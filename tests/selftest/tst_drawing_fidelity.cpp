@@ -125,6 +125,40 @@ private slots:
         });
     }
 
+    // The scene's acts: the pull cord with its knob, a jump, a ride and a run.
+    void sceneActs_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<double>("t");
+        QTest::addColumn<double>("scale");
+        for (double scale : {1.0, 2.0}) {
+            for (double progress : {0.2, 0.5, 0.7})
+                QTest::addRow("pull cord %.1f %gx", progress, scale)
+                    << QStringLiteral("pull cord") << progress << 0.0 << scale;
+            QTest::addRow("jump %gx", scale) << QStringLiteral("jump") << 0.45 << 0.0 << scale;
+            for (double t : {0.4, 1.3}) {
+                QTest::addRow("ride t=%.1f %gx", t, scale) << QStringLiteral("ride") << 0.0 << t << scale;
+                QTest::addRow("run t=%.1f %gx", t, scale) << QStringLiteral("run") << 0.0 << t << scale;
+            }
+        }
+    }
+
+    void sceneActs() {
+        QFETCH(QString, kind);
+        QFETCH(double, progress);
+        QFETCH(double, t);
+        QFETCH(double, scale);
+        const SceneAct act = kind == QLatin1String("pull cord") ? SceneAct::pullCord(progress)
+                             : kind == QLatin1String("jump")    ? SceneAct::jump(progress, 1)
+                             : kind == QLatin1String("ride")    ? SceneAct::ride(-0.5)
+                                                                : SceneAct::run(-1);
+        verifyAlike([&] {
+            return render({182, 238}, scale, [&](QPainter& p) {
+                MascotCanvas::paint(p, QSizeF(182, 238), t, false, true, true, act);
+            });
+        });
+    }
+
     // The form button's pictures and the ghost streak.
     void smallViews_data() {
         QTest::addColumn<QString>("view");
