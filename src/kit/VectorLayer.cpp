@@ -33,6 +33,19 @@ public:
         m_rect = rect;
         m_pixelRatio = pixelRatio;
         m_dirty = QRect();
+        m_region = QRegion();
+        m_regionPath.clear();
+        m_regionMask.clear();
+    }
+    // Limits every fill to region (device pixels, within the target's rect).
+    void setRegion(const QRegion& region) {
+        m_region = region;
+        m_regionPath.clear();
+        m_regionPath.addRegion(region);
+        m_coverage.reset(m_rect);
+        for (const QRect& r : region)
+            m_coverage.addRect(QRectF(r), QTransform());
+        m_regionMask.take(m_coverage);
     }
     QRect dirty() const { return m_dirty; }
 
@@ -215,6 +228,8 @@ private:
             m_clips.clear();
             std::swap(m_mask, m_nextMask);
         }
+        if (!m_region.isEmpty())
+            m_mask.intersect(m_regionMask);
         m_clips.push_back(inDevice);
     }
 
@@ -250,7 +265,8 @@ private:
         m_coverage.reset(deviceBox(area, m_matrix));
         build(m_coverage);
         const bool clipped = m_clipEnabled && !m_clips.empty();
-        m_dirty |= m_coverage.paint(evenOdd, m_paint, m_target, clipped ? &m_mask : nullptr);
+        const VectorRaster::Mask* mask = clipped ? &m_mask : m_region.isEmpty() ? nullptr : &m_regionMask;
+        m_dirty |= m_coverage.paint(evenOdd, m_paint, m_target, mask);
     }
 
     void stroke(const QPainterPath& path) {
@@ -297,6 +313,12 @@ private:
         const QTransform toView = QTransform::fromTranslate(-m_rect.left(), -m_rect.top()) *
                                   QTransform::fromScale(1 / m_pixelRatio, 1 / m_pixelRatio);
         q.setTransform(toView);
+        if (!m_region.isEmpty()) {
+            // Antialiased, the rectangles' whole-pixel edges cut exactly;
+            // aliased, Qt snaps them to its grid at other scales.
+            q.setRenderHint(QPainter::Antialiasing);
+            q.setClipPath(m_regionPath);
+        }
         if (m_clipEnabled)
             for (const QPainterPath& c : m_clips)
                 q.setClipPath(c, Qt::IntersectClip);
@@ -325,6 +347,10 @@ private:
     bool m_clipEnabled = false;
     std::vector<QPainterPath> m_clips; // in device pixels
     VectorRaster::Mask m_mask;
+    // A widget's paint region of several rectangles, in device pixels.
+    QRegion m_region;
+    QPainterPath m_regionPath;
+    VectorRaster::Mask m_regionMask;
     VectorRaster::Mask m_nextMask; // kept for its storage
     VectorRaster::Coverage m_coverage;
     VectorRaster::Paint m_paint;
@@ -336,9 +362,12 @@ class VectorDevice : public QPaintDevice {
 public:
     VectorEngine* engine() const { return &m_engine; }
     QPaintEngine* paintEngine() const override { return &m_engine; }
-    void setTarget(uchar* bits, qsizetype stride, const QRect& rect, double pixelRatio) {
+    void setTarget(uchar* bits, qsizetype stride, const QRect& rect, double pixelRatio,
+                   const QRegion& region = QRegion()) {
         m_rect = rect;
         m_engine.setTarget(bits, stride, rect, pixelRatio);
+        if (!region.isEmpty())
+            m_engine.setRegion(region);
     }
 
 protected:
@@ -414,7 +443,7 @@ VectorLayer::VectorLayer(QPainter& target, const QRectF& bounds)
 
 bool VectorLayer::beginDirect(const QRectF& bounds) {
     // Straight into the image the painter paints on, when nothing but its
-    // own area (and a widget's paint region, a single rectangle) limits it.
+    // own area and a widget's paint region limit it.
     QPaintEngine* engine = m_target.paintEngine();
     QPaintDevice* device = engine->paintDevice();
     if (!device || device->devType() != QInternal::Image || m_target.hasClipping() || m_target.opacity() < 1)
@@ -424,16 +453,21 @@ bool VectorLayer::beginDirect(const QRectF& bounds) {
         return false;
     QRect allowed = image->rect();
     const QRegion paintRegion = engine->systemClip();
-    if (!paintRegion.isEmpty()) {
-        if (paintRegion.rectCount() != 1)
-            return false;
+    if (!paintRegion.isEmpty())
         allowed &= paintRegion.boundingRect();
-    }
     const QTransform toPixels = m_target.deviceTransform();
     const QRectF area = toPixels.mapRect(bounds);
     if (!std::isfinite(area.width()) || !std::isfinite(area.height()))
         return false;
     m_box = area.toAlignedRect().adjusted(-1, -1, 1, 1) & allowed;
+    // Several rectangles: every fill is masked to them.
+    QRegion region;
+    if (paintRegion.rectCount() > 1 && !m_box.isEmpty()) {
+        region = paintRegion & m_box;
+        m_box = region.boundingRect();
+        if (region.rectCount() == 1)
+            region = QRegion();
+    }
     Scratch& s = scratch();
     if (m_box.isEmpty()) {
         // Nothing of the drawing can show.
@@ -446,7 +480,7 @@ bool VectorLayer::beginDirect(const QRectF& bounds) {
     }
     uchar* bits = const_cast<uchar*>(image->constBits()) + qsizetype(m_box.top()) * image->bytesPerLine() +
                   qsizetype(m_box.left()) * 4;
-    s.device.setTarget(bits, image->bytesPerLine(), m_box, image->devicePixelRatio());
+    s.device.setTarget(bits, image->bytesPerLine(), m_box, image->devicePixelRatio(), region);
     if (!s.painter.begin(&s.device))
         return false;
     start(toPixels);
