@@ -34,12 +34,15 @@ public:
         m_pixelRatio = pixelRatio;
         m_dirty = QRect();
         m_region = QRegion();
-        m_regionPath.clear();
-        m_regionMask.clear();
     }
     // Limits every fill to region (device pixels, within the target's rect).
     void setRegion(const QRegion& region) {
         m_region = region;
+        // A view that repaints what moves asks for the same region each frame.
+        if (region == m_maskRegion && m_rect == m_maskRect)
+            return;
+        m_maskRegion = region;
+        m_maskRect = m_rect;
         m_regionPath.clear();
         m_regionPath.addRegion(region);
         m_coverage.reset(m_rect);
@@ -347,8 +350,11 @@ private:
     bool m_clipEnabled = false;
     std::vector<QPainterPath> m_clips; // in device pixels
     VectorRaster::Mask m_mask;
-    // A widget's paint region of several rectangles, in device pixels.
+    // A widget's paint region of several rectangles, in device pixels (none
+    // when empty), and the path and mask of the last one set.
     QRegion m_region;
+    QRegion m_maskRegion;
+    QRect m_maskRect;
     QPainterPath m_regionPath;
     VectorRaster::Mask m_regionMask;
     VectorRaster::Mask m_nextMask; // kept for its storage

@@ -136,11 +136,9 @@ private slots:
     void morphRimFadesOut();
     void morphAsItsPiecesSay_data();
     void morphAsItsPiecesSay();
-    void movingAreaHoldsEveryChange_data();
-    void movingAreaHoldsEveryChange();
+    void repaintingTheMovingArea_data();
+    void repaintingTheMovingArea();
     void movingAreaOnceGrownIsTheRimAndTheLines();
-    void repaintingTheAreaGivesTheNextFrame_data();
-    void repaintingTheAreaGivesTheNextFrame();
     void oceanLayerOutline_data();
     void oceanLayerOutline();
     void oceanOpacity_data();
@@ -397,13 +395,15 @@ void framePairs() {
 
 } // namespace
 
-void TestWaveDrawings::movingAreaHoldsEveryChange_data() {
+void TestWaveDrawings::repaintingTheMovingArea_data() {
     framePairs();
 }
 
-void TestWaveDrawings::movingAreaHoldsEveryChange() {
+void TestWaveDrawings::repaintingTheMovingArea() {
     // Every pixel that differs between the two frames, or between the first
-    // and one halfway, lies in the area: nothing outside it needs repainting.
+    // and one halfway, lies in the area; cleared and painted only there over
+    // the first frame, the window holds exactly the next frame as painted
+    // whole: no seam.
     QFETCH(QSize, size);
     QFETCH(double, scale);
     QFETCH(double, k0);
@@ -413,15 +413,20 @@ void TestWaveDrawings::movingAreaHoldsEveryChange() {
     const QRectF target = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(8, 8, -8, -8);
     const QRegion area = WaveMorph::movingArea(k0, k1, target);
     const QImage first = backdropFrame(size, scale, k0, t0);
-    for (const auto& [k, t] : {std::pair{(k0 + k1) / 2, (t0 + t1) / 2}, std::pair{k1, t1}}) {
-        QPoint where;
-        const qint64 outside = changedOutside(first, backdropFrame(size, scale, k, t), area, scale, &where);
-        QVERIFY2(outside == 0, qPrintable(QStringLiteral("k %1: %2 pixels, the first at %3, %4")
-                                              .arg(k)
-                                              .arg(outside)
-                                              .arg(where.x())
-                                              .arg(where.y())));
-    }
+    const QImage next = backdropFrame(size, scale, k1, t1);
+    QPoint where;
+    const auto at = [&where](qint64 n) {
+        return qPrintable(
+            QStringLiteral("%1 pixels, the first at %2, %3").arg(n).arg(where.x()).arg(where.y()));
+    };
+    const qint64 halfway =
+        changedOutside(first, backdropFrame(size, scale, (k0 + k1) / 2, (t0 + t1) / 2), area, scale, &where);
+    QVERIFY2(halfway == 0, qPrintable(at(halfway)));
+    const qint64 outside = changedOutside(first, next, area, scale, &where);
+    QVERIFY2(outside == 0, qPrintable(at(outside)));
+    const QImage repainted = backdropFrame(size, scale, k1, t1, area & QRect(QPoint(0, 0), size), first);
+    const qint64 seams = changedOutside(repainted, next, QRegion(), scale, &where);
+    QVERIFY2(seams == 0, qPrintable(at(seams)));
 }
 
 void TestWaveDrawings::movingAreaOnceGrownIsTheRimAndTheLines() {
@@ -438,30 +443,6 @@ void TestWaveDrawings::movingAreaOnceGrownIsTheRimAndTheLines() {
     QVERIFY(!area.contains(QPoint(270, 360)) && !area.contains(QPoint(20, 100)));
     const QRegion growing = WaveMorph::movingArea(0.05, 0.08, target);
     QVERIFY(growing.boundingRect().width() < 540 && growing.contains(QPoint(270, 360)));
-}
-
-void TestWaveDrawings::repaintingTheAreaGivesTheNextFrame_data() {
-    framePairs();
-}
-
-void TestWaveDrawings::repaintingTheAreaGivesTheNextFrame() {
-    // Cleared and painted only in the area over the first frame, the window
-    // holds exactly the next frame as painted whole: no seam.
-    QFETCH(QSize, size);
-    QFETCH(double, scale);
-    QFETCH(double, k0);
-    QFETCH(double, k1);
-    QFETCH(double, t0);
-    QFETCH(double, t1);
-    const QRectF target = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(8, 8, -8, -8);
-    const QRegion area = WaveMorph::movingArea(k0, k1, target) & QRect(QPoint(0, 0), size);
-    const QImage whole = backdropFrame(size, scale, k1, t1);
-    const QImage repainted = backdropFrame(size, scale, k1, t1, area, backdropFrame(size, scale, k0, t0));
-    QPoint where;
-    const qint64 off = changedOutside(repainted, whole, QRegion(), scale, &where);
-    QVERIFY2(
-        off == 0,
-        qPrintable(QStringLiteral("%1 pixels, the first at %2, %3").arg(off).arg(where.x()).arg(where.y())));
 }
 
 void TestWaveDrawings::oceanLayerOutline_data() {
