@@ -29,14 +29,19 @@ public:
     // bits: device pixel rect.topLeft(); pixelRatio: of the device the
     // pixels belong to, for what Qt draws itself.
     void setTarget(uchar* bits, qsizetype stride, const QRect& rect, double pixelRatio) {
+        flush();
         m_target = {bits, stride, rect.topLeft()};
         m_rect = rect;
         m_pixelRatio = pixelRatio;
         m_dirty = QRect();
     }
-    QRect dirty() const { return m_dirty; }
+    QRect dirty() {
+        flush();
+        return m_dirty;
+    }
 
     bool begin(QPaintDevice*) override {
+        flush();
         m_matrix = QTransform();
         m_brush = QBrush();
         m_pen = QPen();
@@ -49,7 +54,10 @@ public:
         m_mask.clear();
         return true;
     }
-    bool end() override { return true; }
+    bool end() override {
+        flush();
+        return true;
+    }
     Type type() const override { return vectorEngineType; }
 
     void updateState(const QPaintEngineState& s) override {
@@ -86,7 +94,7 @@ public:
             fill(
                 m_brush, evenOdd, path.controlPointRect(),
                 [&](VectorRaster::Coverage& c) { c.addPath(path, m_matrix); },
-                [&](QPainter& q) { q.fillPath(path, m_brush); });
+                [&](QPainter& q) { q.fillPath(path, m_brush); }, &path);
         }
         if (m_pen.style() != Qt::NoPen)
             stroke(path);
@@ -201,21 +209,55 @@ public:
 private:
     void clip(Qt::ClipOperation op, const QPainterPath& path) {
         if (op == Qt::NoClip) {
+            flush();
             m_clips.clear();
             m_mask.clear();
             return;
         }
-        const QPainterPath inDevice = m_matrix.map(path);
-        m_coverage.reset(deviceBox(inDevice.controlPointRect(), QTransform()));
-        m_coverage.addPath(inDevice, QTransform());
-        m_nextMask.take(m_coverage, inDevice.fillRule() == Qt::OddEvenFill);
+        const bool evenOdd = path.fillRule() == Qt::OddEvenFill;
+        if (m_pending.active && m_pending.matrix == m_matrix && sameOutline(m_pending.path, path)) {
+            // A fill of this outline just now: its cells are the mask.
+            m_pending.active = false;
+            m_dirty |= m_coverage.paint(evenOdd, m_paint, m_target, m_pending.clipped ? &m_mask : nullptr,
+                                        &m_nextMask);
+        } else {
+            flush();
+            // Rasterized as a fill of the path is, so that both give one mask.
+            m_coverage.reset(deviceBox(path.controlPointRect(), m_matrix));
+            m_coverage.addPath(path, m_matrix);
+            m_nextMask.take(m_coverage, evenOdd);
+        }
+        m_pending.path = QPainterPath();
         if (op == Qt::IntersectClip && !m_clips.empty()) {
             m_mask.intersect(m_nextMask);
         } else {
             m_clips.clear();
             std::swap(m_mask, m_nextMask);
         }
-        m_clips.push_back(inDevice);
+        m_clips.push_back({path, m_matrix});
+    }
+
+    // Equal elements and rule: the same cells under one transform.
+    static bool sameOutline(const QPainterPath& a, const QPainterPath& b) {
+        const int n = a.elementCount();
+        if (n != b.elementCount() || a.fillRule() != b.fillRule())
+            return false;
+        for (int i = 0; i < n; ++i) {
+            const QPainterPath::Element e = a.elementAt(i), f = b.elementAt(i);
+            if (e.type != f.type || e.x != f.x || e.y != f.y)
+                return false;
+        }
+        return true;
+    }
+
+    // Paints the fill that waits for a clip by its outline.
+    void flush() {
+        if (!m_pending.active)
+            return;
+        m_pending.active = false;
+        m_pending.path = QPainterPath();
+        m_dirty |=
+            m_coverage.paint(m_pending.evenOdd, m_paint, m_target, m_pending.clipped ? &m_mask : nullptr);
     }
 
     // The device pixels an outline within area (in the painter's
@@ -241,8 +283,11 @@ private:
         return QRectF(QPointF(left, top), QPointF(right, bottom));
     }
 
+    // A path's fill waits for the next call (see clip()).
     template <class Build, class Other>
-    void fill(const QBrush& brush, bool evenOdd, const QRectF& area, Build build, Other other) {
+    void fill(const QBrush& brush, bool evenOdd, const QRectF& area, Build build, Other other,
+              const QPainterPath* path = nullptr) {
+        flush();
         if (m_otherMode || !m_antialiased || !m_paint.set(brush, m_matrix, m_opacity, m_source)) {
             fallback(other);
             return;
@@ -250,6 +295,10 @@ private:
         m_coverage.reset(deviceBox(area, m_matrix));
         build(m_coverage);
         const bool clipped = m_clipEnabled && !m_clips.empty();
+        if (path) {
+            m_pending = {true, evenOdd, clipped, *path, m_matrix};
+            return;
+        }
         m_dirty |= m_coverage.paint(evenOdd, m_paint, m_target, clipped ? &m_mask : nullptr);
     }
 
@@ -287,6 +336,7 @@ private:
 
     // Qt's raster engine on the same pixels, in the same state.
     template <class Draw> void fallback(Draw draw) {
+        flush();
         if (m_rect.isEmpty())
             return;
         QImage view(m_target.bits, m_rect.width(), m_rect.height(), m_target.stride,
@@ -298,8 +348,10 @@ private:
                                   QTransform::fromScale(1 / m_pixelRatio, 1 / m_pixelRatio);
         q.setTransform(toView);
         if (m_clipEnabled)
-            for (const QPainterPath& c : m_clips)
-                q.setClipPath(c, Qt::IntersectClip);
+            for (const auto& [path, matrix] : m_clips) {
+                q.setTransform(matrix * toView);
+                q.setClipPath(path, Qt::IntersectClip);
+            }
         q.setTransform(m_matrix * toView);
         q.setRenderHint(QPainter::Antialiasing, m_antialiased);
         q.setOpacity(m_opacity);
@@ -323,11 +375,19 @@ private:
     bool m_otherMode = false;
     bool m_antialiased = false;
     bool m_clipEnabled = false;
-    std::vector<QPainterPath> m_clips; // in device pixels
+    std::vector<std::pair<QPainterPath, QTransform>> m_clips; // with the transform each came with
     VectorRaster::Mask m_mask;
     VectorRaster::Mask m_nextMask; // kept for its storage
     VectorRaster::Coverage m_coverage;
     VectorRaster::Paint m_paint;
+    // A path's fill rasterized into m_coverage with m_paint, not yet painted.
+    struct Pending {
+        bool active = false;
+        bool evenOdd = false;
+        bool clipped = false;
+        QPainterPath path;
+        QTransform matrix;
+    } m_pending;
 };
 
 } // namespace

@@ -703,7 +703,7 @@ template <bool evenOdd> int Coverage::sweepRow(int r) {
     return int(out - first);
 }
 
-QRect Coverage::paint(bool evenOdd, const Paint& paint, const Target& target, const Mask* clip) {
+QRect Coverage::paint(bool evenOdd, const Paint& paint, const Target& target, const Mask* clip, Mask* keep) {
     int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
     const auto changed = [&](int y, int x0, int x1) {
         left = std::min(left, x0);
@@ -711,19 +711,26 @@ QRect Coverage::paint(bool evenOdd, const Paint& paint, const Target& target, co
         top = std::min(top, y);
         bottom = y;
     };
-    if (!paint.isOneColorARow()) {
-        std::vector<Run> clipped;
-        sweep(evenOdd, [&](int y, const Run* runs, int count) {
-            if (clip) {
-                const auto [c, n] = clip->row(y);
-                count = clipRuns(runs, count, c, n, clipped);
-                runs = clipped.data();
-            }
-            if (count == 0)
-                return;
-            paint.blend(target, y, runs, count);
-            changed(y, runs[0].x0, runs[count - 1].x1);
-        });
+    std::vector<Run> clipped;
+    const auto blendRow = [&](int y, const Run* runs, int count) {
+        if (clip) {
+            const auto [c, n] = clip->row(y);
+            count = clipRuns(runs, count, c, n, clipped);
+            runs = clipped.data();
+        }
+        if (count == 0)
+            return;
+        paint.blend(target, y, runs, count);
+        changed(y, runs[0].x0, runs[count - 1].x1);
+    };
+    if (keep) {
+        keep->take(*this, evenOdd);
+        for (int y = keep->firstRow(); y <= keep->lastRow(); ++y) {
+            const auto [runs, count] = keep->row(y);
+            blendRow(y, runs, count);
+        }
+    } else if (!paint.isOneColorARow()) {
+        sweep(evenOdd, blendRow);
     } else {
         if (clip && m_clipRow.size() < size_t(m_w))
             m_clipRow.resize(size_t(m_w));
@@ -1102,18 +1109,37 @@ void Paint::blend(const Target& target, int y, const Run* runs, int count) const
             const __m128i zero = _mm_setzero_si128(), cover16 = _mm_set1_epi16(short(cover));
             const __m128d lastd = _mm_set1_pd(last), half = _mm_set1_pd(0.5);
             const auto position = [&](__m128d xs) {
-                __m128d u;
-                if (linear) {
-                    u = _mm_add_pd(_mm_set1_pd(u0), _mm_mul_pd(_mm_set1_pd(du), xs));
-                } else {
-                    const __m128d gx = _mm_add_pd(_mm_set1_pd(px), _mm_mul_pd(_mm_set1_pd(ox.x()), xs));
-                    const __m128d gy = _mm_add_pd(_mm_set1_pd(py), _mm_mul_pd(_mm_set1_pd(ox.y()), xs));
-                    u = _mm_mul_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(gx, gx), _mm_mul_pd(gy, gy))),
-                                   _mm_set1_pd(scale));
-                }
+                __m128d u = _mm_add_pd(_mm_set1_pd(u0), _mm_mul_pd(_mm_set1_pd(du), xs));
                 u = _mm_min_pd(_mm_max_pd(u, _mm_setzero_pd()), lastd);
                 return _mm_cvttpd_epi32(_mm_add_pd(u, half));
             };
+            if (!linear) {
+                // Four distances a step in single precision from the run's
+                // first pixel on, the offsets exact: within a table step of
+                // the sums below, as Qt's own radial fetch is.
+                const __m128 gx0 = _mm_set1_ps(float(px + ox.x() * x)),
+                             gy0 = _mm_set1_ps(float(py + ox.y() * x));
+                const __m128 sx = _mm_set1_ps(float(ox.x())), sy = _mm_set1_ps(float(ox.y()));
+                const __m128 k = _mm_set1_ps(float(scale)), top = _mm_set1_ps(float(last)),
+                             halfs = _mm_set1_ps(0.5f), four = _mm_set1_ps(4.f);
+                __m128 step = _mm_setr_ps(0.f, 1.f, 2.f, 3.f);
+                for (; x + 4 <= x1; x += 4) {
+                    const __m128 gx = _mm_add_ps(gx0, _mm_mul_ps(sx, step));
+                    const __m128 gy = _mm_add_ps(gy0, _mm_mul_ps(sy, step));
+                    step = _mm_add_ps(step, four);
+                    __m128 u = _mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy))), k);
+                    u = _mm_min_ps(_mm_max_ps(u, _mm_setzero_ps()), top);
+                    const __m128i index = _mm_cvttps_epi32(_mm_add_ps(u, halfs));
+                    const __m128i hi = _mm_unpackhi_epi64(index, index);
+                    const __m128i colors =
+                        _mm_setr_epi32(int(table[_mm_cvtsi128_si32(index)]),
+                                       int(table[_mm_cvtsi128_si32(_mm_srli_si128(index, 4))]),
+                                       int(table[_mm_cvtsi128_si32(hi)]),
+                                       int(table[_mm_cvtsi128_si32(_mm_srli_si128(hi, 4))]));
+                    blendFour(row + x, _mm_unpacklo_epi8(colors, zero), _mm_unpackhi_epi8(colors, zero),
+                              cover16, cover16, source);
+                }
+            }
             for (; x + 4 <= x1; x += 4) {
                 alignas(16) qint32 index[8];
                 _mm_store_si128(reinterpret_cast<__m128i*>(index), position(_mm_setr_pd(x, x + 1)));

@@ -65,8 +65,10 @@ public:
     // the even-odd rule, as sweep with Paint::blend would, then clears it.
     // Returns the device pixels it may have changed.
     // With a clip, only inside the mask, each pixel at the product of both
-    // coverages.
-    QRect paint(bool evenOdd, const Paint& paint, const Target& target, const class Mask* clip = nullptr);
+    // coverages. With keep, the outline's own runs (unclipped) are kept
+    // there too, as Mask::take would keep them.
+    QRect paint(bool evenOdd, const Paint& paint, const Target& target, const class Mask* clip = nullptr,
+                class Mask* keep = nullptr);
 
 private:
     template <bool evenOdd, bool clipped>

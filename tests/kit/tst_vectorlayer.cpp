@@ -204,6 +204,36 @@ private slots:
             p.drawText(QPointF(6, 30), QStringLiteral("Ąść"));
         };
 
+        // Radial gradients across long runs: centres inside and outside the
+        // shapes, radii from under a run to beyond the canvas, a turned and
+        // stretched brush; an off-centre focal point is Qt's to draw.
+        const Draw radials = [](QPainter& p) {
+            p.fillRect(QRectF(0, 0, 60, 50), QColor(250, 240, 220));
+            const auto disc = [&](QPointF centre, double radius, const QRectF& shape,
+                                  const QTransform& turn) {
+                QRadialGradient g(centre, radius);
+                g.setColorAt(0, QColor(250, 230, 90, 240));
+                g.setColorAt(0.3, QColor(200, 60, 40, 190));
+                g.setColorAt(1, QColor(20, 40, 120, 255));
+                QBrush b(g);
+                b.setTransform(turn);
+                QPainterPath path;
+                path.addEllipse(shape);
+                p.fillPath(path, b);
+            };
+            disc({9, 10}, 7, QRectF(1.3, 1.7, 57.4, 20.2), QTransform());
+            disc({70, 40}, 64, QRectF(2.2, 23.6, 27.1, 25.3), QTransform());
+            QTransform turn;
+            turn.translate(44, 36).rotate(31).scale(1.6, 0.7).translate(-44, -36);
+            disc({44, 36}, 12.5, QRectF(30.4, 23.1, 28.7, 26.2), turn);
+        };
+        const Draw focal = [](QPainter& p) {
+            QRadialGradient g(QPointF(30, 25), 22, QPointF(24, 19));
+            g.setColorAt(0, QColor(180, 220, 250, 230));
+            g.setColorAt(1, QColor(20, 40, 90, 178));
+            p.fillRect(QRectF(3, 3, 54, 44), g);
+        };
+
         for (double scale : {1.0, 2.0}) {
             const QString at = scale == 1 ? QStringLiteral(" 1x") : QStringLiteral(" 2x");
             // Rounding of coverage and colour: a level or two; gradients are
@@ -231,6 +261,80 @@ private slots:
                 QTest::newRow(qPrintable("aliased, drawn by Qt" + at)) << aliased << scale << 0;
             QTest::newRow(qPrintable("partly off the canvas" + at)) << offCanvas << scale << 4;
             QTest::newRow(qPrintable("text, drawn by Qt" + at)) << text << scale << 0;
+            QTest::newRow(qPrintable("radial gradients, several centres and radii" + at))
+                << radials << scale << 4;
+            QTest::newRow(qPrintable("radial gradient with a focal point, drawn by Qt" + at))
+                << focal << scale << 0;
+        }
+    }
+
+    // A clip by the outline filled just before takes the fill's mask: the
+    // same pixels as when something else comes between, and as Qt's.
+    void clipsByTheOutlineJustFilled_data() {
+        QTest::addColumn<Draw>("fill");
+        QTest::addColumn<Draw>("clip");
+        const auto body = [](Qt::FillRule rule = Qt::OddEvenFill) {
+            QPainterPath path;
+            path.setFillRule(rule);
+            path.moveTo(6.3, 24.2);
+            path.cubicTo(8.1, 2.4, 50.2, 1.7, 54.6, 22.9);
+            path.cubicTo(57.1, 44.6, 12.4, 49.3, 6.3, 24.2);
+            path.addEllipse(QRectF(22.4, 14.7, 14.2, 11.9)); // a hole by the odd-even rule
+            return path;
+        };
+        static const QPainterPath kept = body();
+        const Draw fillKept = [](QPainter& p) { p.fillPath(kept, QColor(40, 120, 200, 210)); };
+        QTest::newRow("the same path") << fillKept << Draw([](QPainter& p) { p.setClipPath(kept); });
+        QTest::newRow("another path with equal points")
+            << fillKept << Draw([body](QPainter& p) { p.setClipPath(body()); });
+        QTest::newRow("the transform changed in between") << fillKept << Draw([](QPainter& p) {
+            p.translate(3.3, -2.6);
+            p.setClipPath(kept);
+        });
+        QTest::newRow("the other fill rule")
+            << fillKept << Draw([body](QPainter& p) { p.setClipPath(body(Qt::WindingFill)); });
+        QTest::newRow("inside an earlier clip") << Draw([](QPainter& p) {
+            QPainterPath earlier;
+            earlier.addEllipse(QRectF(14.5, -20, 70, 56.5));
+            p.setClipPath(earlier);
+            p.fillPath(kept, QColor(40, 120, 200, 210));
+        }) << Draw([](QPainter& p) { p.setClipPath(kept, Qt::IntersectClip); });
+        QTest::newRow("a gradient fill, turned") << Draw([](QPainter& p) {
+            p.translate(30, 25);
+            p.rotate(-14);
+            p.translate(-30, -25);
+            QRadialGradient g(QPointF(28, 22), 30);
+            g.setColorAt(0, QColor(250, 230, 90, 240));
+            g.setColorAt(1, QColor(20, 40, 120, 200));
+            p.fillPath(kept, g);
+        }) << Draw([](QPainter& p) { p.setClipPath(kept); });
+    }
+
+    void clipsByTheOutlineJustFilled() {
+        QFETCH(Draw, fill);
+        QFETCH(Draw, clip);
+        const auto drawing = [&](bool between) {
+            return Draw([&, between](QPainter& p) {
+                p.fillRect(QRectF(0, 0, 60, 50), QColor(250, 240, 220));
+                fill(p);
+                if (between) {
+                    QPainterPath other;
+                    other.addRect(QRectF(1, 1, 3, 3));
+                    p.fillPath(other, Qt::transparent);
+                }
+                clip(p);
+                p.fillRect(QRectF(0, 16.5, 60, 20), QColor(200, 40, 30, 170));
+                p.setPen(QPen(QColor(10, 10, 10), 1.5));
+                p.drawLine(QPointF(2, 40.2), QPointF(58, 8.7));
+            });
+        };
+        for (double scale : {1.0, 2.0}) {
+            const QImage ref = reference({60, 50}, scale, drawing(false));
+            const QImage fast = render({60, 50}, scale, drawing(false));
+            const QImage apart = render({60, 50}, scale, drawing(true));
+            QVERIFY2(worst(ref, fast) <= 4,
+                     qPrintable(QStringLiteral("%1x: %2").arg(scale).arg(worst(ref, fast))));
+            QVERIFY2(fast == apart, qPrintable(QStringLiteral("%1x: %2").arg(scale).arg(worst(fast, apart))));
         }
     }
 
