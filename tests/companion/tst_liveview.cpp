@@ -26,6 +26,16 @@ class TestLiveView : public QObject {
         return n;
     }
 
+    // Gathers what the view is asked to repaint.
+    struct PaintedAreas : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    };
+
 private slots:
     void initTestCase() { Clock::setCurrent(&m_clock); }
     void cleanupTestCase() { Clock::setCurrent(nullptr); }
@@ -89,14 +99,7 @@ private slots:
     // The moving figure repaints only the part of the panel it leaves and
     // covers; other changes repaint it all.
     void movingFigureRepaintsItsOwnArea() {
-        struct Areas : QObject {
-            QRegion painted;
-            bool eventFilter(QObject*, QEvent* e) override {
-                if (e->type() == QEvent::Paint)
-                    painted += static_cast<QPaintEvent*>(e)->region();
-                return false;
-            }
-        } areas;
+        PaintedAreas areas;
         MascotState s;
         MascotLiveView v(s);
         v.resize(182, 238);
@@ -138,14 +141,7 @@ private slots:
         QFETCH(bool, walking);
         QFETCH(bool, running);
         QFETCH(double, seconds);
-        struct Areas : QObject {
-            QRegion painted;
-            bool eventFilter(QObject*, QEvent* e) override {
-                if (e->type() == QEvent::Paint)
-                    painted += static_cast<QPaintEvent*>(e)->region();
-                return false;
-            }
-        } areas;
+        PaintedAreas areas;
         MascotState s;
         s.setStart(m_clock.now());
         s.setWalking(walking);
