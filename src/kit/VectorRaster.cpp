@@ -786,8 +786,8 @@ Coverage::paintRow(int r, quint32* row, quint32 color, bool source, const Run* c
     // the constant run being blended.
     quint8* clipRow = m_clipRow.data();
     int nextClip = 0;
+    // Zero between rows: only the clip's runs are set, and cleared after.
     if constexpr (clipped) {
-        std::fill_n(clipRow, width, quint8(0));
         for (int i = 0; i < clipCount; ++i) {
             const int a = std::clamp(clip[i].x0 - left, 0, width),
                       b = std::clamp(clip[i].x1 - left, 0, width);
@@ -917,6 +917,13 @@ Coverage::paintRow(int r, quint32* row, quint32 color, bool source, const Run* c
     acc[width] = 0;
     acc[width + 1] = 0;
     std::fill_n(touched, words, 0);
+    if constexpr (clipped) {
+        for (int i = 0; i < clipCount; ++i) {
+            const int a = std::clamp(clip[i].x0 - left, 0, width),
+                      b = std::clamp(clip[i].x1 - left, 0, width);
+            std::fill_n(clipRow + a, b - a, quint8(0));
+        }
+    }
     return {first, end};
 }
 
