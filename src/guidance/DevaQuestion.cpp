@@ -162,7 +162,12 @@ DevaQuestionView::DevaQuestionView(bool again, std::function<void(bool)> answer,
     place(m_yes, x);
     place(m_no, x + cardWidth + kCardGap);
 
-    m_ticker = new FrameTicker(this, 1.0 / 60.0);
+    m_ticker = new FrameTicker(this, 1.0 / 60.0, [this] { update(movingArea()); });
+}
+
+QRegion DevaQuestionView::movingArea() {
+    // The shadow, the tail and the texts stand still.
+    return WaveMorph::movingArea(1, 1, cardRect().adjusted(6, 6, -6, -6)) & QRect(QPoint(0, 0), size);
 }
 
 QString DevaQuestionView::question(bool again) {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -77,6 +78,8 @@ public:
     // so they go on where they were whenever the question is shown.
     static double waveTime(const QDateTime& now);
     bool isAnimating() const;
+    // What each frame repaints: only the wave's rim and lines move.
+    static QRegion movingArea();
 
     // One frame at t, the answer cards aside.
     void paintFrame(QPainter& painter, double t);

@@ -6,16 +6,17 @@
 #include <QWidget>
 #include <cmath>
 
-FrameTicker::FrameTicker(QWidget* widget, double minimumInterval)
+FrameTicker::FrameTicker(QWidget* widget, double minimumInterval, std::function<void()> frame)
     : QObject(widget)
     , m_widget(widget)
+    , m_frame(frame ? std::move(frame) : [widget] { widget->update(); })
     , m_pulses(FramePulse::pulsesFor(minimumInterval))
     // Rounded up: a timer may never fire faster than the stated rate.
     , m_intervalMs(m_pulses ? m_pulses * FramePulse::periodMs
                             : static_cast<int>(std::ceil(minimumInterval * 1000.0))) {
     m_timer.setInterval(m_intervalMs);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, m_widget, qOverload<>(&QWidget::update));
+    connect(&m_timer, &QTimer::timeout, this, [this] { m_frame(); });
     m_widget->installEventFilter(this);
     update();
 }
@@ -43,8 +44,7 @@ void FrameTicker::update() {
     const bool run = !m_paused && m_widget->isVisible();
     if (run && !isRunning()) {
         if (m_pulses) {
-            QWidget* widget = m_widget;
-            m_frames = FramePulse::join(m_pulses, [widget] { widget->update(); });
+            m_frames = FramePulse::join(m_pulses, [this] { m_frame(); });
         } else {
             m_timer.start();
         }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "platform/Clock.h"
@@ -14,7 +15,8 @@ class QWidget;
 class FrameTicker : public QObject {
     Q_OBJECT
 public:
-    FrameTicker(QWidget* widget, double minimumInterval);
+    // frame asks for each frame; without one the whole widget is updated.
+    FrameTicker(QWidget* widget, double minimumInterval, std::function<void()> frame = {});
 
     void setPaused(bool paused);
     bool isPaused() const { return m_paused; }
@@ -28,6 +30,7 @@ private:
     void update();
 
     QWidget* m_widget;
+    std::function<void()> m_frame;
     int m_pulses;
     int m_intervalMs;
     QTimer m_timer;                         // other intervals

@@ -5,10 +5,13 @@
 #include "kit/BubbleTail.h"
 #include "kit/FrameTicker.h"
 #include "kit/Palette.h"
+#include "kit/WaveDrawings.h"
 #include "platform/Clock.h"
 
+#include <QPainter>
 #include <QTest>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -146,6 +149,35 @@ private slots:
         QVERIFY(view.isAnimating());
         view.hide();
         QVERIFY(!view.isAnimating());
+    }
+
+    // Each frame repaints only the wave's rim and lines; painted there over an
+    // earlier frame, the picture is the later frame as painted whole.
+    void repaintsOnlyWhatMoves() {
+        PinnedClock pinned(QDateTime(QDate(2026, 12, 17), QTime(9, 0), Qt::UTC));
+        DevaQuestionView view([](bool) {});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QRegion area = DevaQuestionView::movingArea();
+        QVERIFY(area.rectCount() > 1 && !area.contains(QPoint(180, 40)) && area.contains(QPoint(180, 24)));
+        const auto render = [&view](const QRegion& region, QImage image) {
+            {
+                QPainter p(&image);
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                for (const QRect& r : region)
+                    p.fillRect(r, Qt::transparent);
+            }
+            // render() puts the region's top left at the offset.
+            view.render(&image, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+            return image;
+        };
+        QImage blank(DevaQuestionView::size, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::transparent);
+        const QImage before = render(QRegion(view.rect()), blank);
+        pinned.clock.advance(0.4);
+        const QImage whole = render(QRegion(view.rect()), blank);
+        QVERIFY(whole != before);
+        QCOMPARE(render(area, before), whole);
     }
 
     void waveTime_data() {
