@@ -227,6 +227,24 @@ private slots:
             turn.translate(44, 36).rotate(31).scale(1.6, 0.7).translate(-44, -36);
             disc({44, 36}, 12.5, QRectF(30.4, 23.1, 28.7, 26.2), turn);
         };
+        // A line and a stroked polyline crossing many pixels in each row,
+        // over the 64th cell of a row at 2x, and a gradient over whole and
+        // partly covered pixels.
+        const Draw longShallow = [](QPainter& p) {
+            p.fillRect(QRectF(0, 0, 60, 50), QColor(250, 240, 220));
+            p.setPen(QPen(QColor(20, 60, 160, 200), 2.5));
+            p.drawLine(QPointF(0.7, 9.3), QPointF(59.2, 14.1));
+            p.setPen(QPen(QColor(160, 30, 30), 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const QPointF wave[] = {{58.4, 19.6}, {31.2, 21.35}, {1.9, 20.1}};
+            p.drawPolyline(wave, 3);
+            QLinearGradient g(QPointF(2, 0), QPointF(58, 0));
+            g.setColorAt(0, QColor(250, 230, 90, 120));
+            g.setColorAt(1, QColor(20, 40, 120));
+            const QPointF band[] = {{1.4, 27.2}, {58.7, 30.9}, {58.1, 46.6}, {2.6, 44.1}};
+            p.setPen(Qt::NoPen);
+            p.setBrush(g);
+            p.drawPolygon(band, 4);
+        };
         const Draw focal = [](QPainter& p) {
             QRadialGradient g(QPointF(30, 25), 22, QPointF(24, 19));
             g.setColorAt(0, QColor(180, 220, 250, 230));
@@ -265,6 +283,8 @@ private slots:
                 << radials << scale << 4;
             QTest::newRow(qPrintable("radial gradient with a focal point, drawn by Qt" + at))
                 << focal << scale << 0;
+            QTest::newRow(qPrintable("long shallow edges, a linear gradient over them" + at))
+                << longShallow << scale << 4;
         }
     }
 
