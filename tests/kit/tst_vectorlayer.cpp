@@ -245,6 +245,27 @@ private slots:
             p.setBrush(g);
             p.drawPolygon(band, 4);
         };
+        // Clips given again on a restore, and another clip where one was.
+        const Draw restored = [](QPainter& p) {
+            p.fillRect(QRectF(0, 0, 60, 50), QColor(250, 240, 220));
+            QPainterPath outer;
+            outer.addEllipse(QRectF(3.5, 2.5, 53, 45));
+            p.setClipPath(outer);
+            p.fillRect(QRectF(0, 0, 60, 14.5), QColor(200, 40, 30, 170));
+            // The same outline again elsewhere, then another one there.
+            for (int i = 0; i < 3; ++i) {
+                p.save();
+                QPainterPath inner;
+                inner.addEllipse(i < 2 ? QRectF(8.5, 8.25, 20.5, 34.5) : QRectF(-2.5, 20.25, 30, 12));
+                if (i > 0)
+                    p.translate(22, 0);
+                p.setClipPath(inner, Qt::IntersectClip);
+                p.fillRect(QRectF(0, 0, 60, 50), QColor(20, 60, 160, 150));
+                p.restore();
+            }
+            p.translate(1.5, 0.5);
+            p.fillRect(QRectF(-2, 34.5, 64, 16), QColor(30, 140, 60, 200));
+        };
         const Draw focal = [](QPainter& p) {
             QRadialGradient g(QPointF(30, 25), 22, QPointF(24, 19));
             g.setColorAt(0, QColor(180, 220, 250, 230));
@@ -285,6 +306,7 @@ private slots:
                 << focal << scale << 0;
             QTest::newRow(qPrintable("long shallow edges, a linear gradient over them" + at))
                 << longShallow << scale << 4;
+            QTest::newRow(qPrintable("clips saved and restored" + at)) << restored << scale << 4;
         }
     }
 
@@ -313,12 +335,16 @@ private slots:
         });
         QTest::newRow("the other fill rule")
             << fillKept << Draw([body](QPainter& p) { p.setClipPath(body(Qt::WindingFill)); });
-        QTest::newRow("inside an earlier clip") << Draw([](QPainter& p) {
+        const Draw fillClipped = [](QPainter& p) {
             QPainterPath earlier;
             earlier.addEllipse(QRectF(14.5, -20, 70, 56.5));
             p.setClipPath(earlier);
             p.fillPath(kept, QColor(40, 120, 200, 210));
-        }) << Draw([](QPainter& p) { p.setClipPath(kept, Qt::IntersectClip); });
+        };
+        QTest::newRow("inside an earlier clip")
+            << fillClipped << Draw([](QPainter& p) { p.setClipPath(kept, Qt::IntersectClip); });
+        QTest::newRow("in place of an earlier clip")
+            << fillClipped << Draw([](QPainter& p) { p.setClipPath(kept, Qt::ReplaceClip); });
         QTest::newRow("a gradient fill, turned") << Draw([](QPainter& p) {
             p.translate(30, 25);
             p.rotate(-14);
