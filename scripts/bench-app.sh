@@ -56,6 +56,8 @@ start_orvo() {
     local name=$1; shift
     mkdir -p "$work/home-$name"
     local start; start=$(date +%s%3N)
+    # The trace file exists before the wait below first looks at it.
+    : >"$work/$name.out"
     # shellcheck disable=SC2046
     env $(orvo_env "$name") ORVO_TRACE_FIRST_FRAME=1 "$@" "$orvo" >"$work/$name.out" 2>"$work/$name.err" &
     pid=$!

@@ -21,7 +21,7 @@ void AnimatedCanvas::updateTicking() {
     if (!wanted)
         m_ticks.reset();
     else if (!m_ticks)
-        m_ticks = Clock::current().every(m_interval, [this] { update(); });
+        m_ticks = Clock::current().every(m_interval, [this] { updateFrame(); });
 }
 
 void AnimatedCanvas::showEvent(QShowEvent* e) {

@@ -29,6 +29,8 @@ protected:
     // Whether the current content moves at all; call updateTicking() when it changes.
     virtual bool moves() const { return true; }
     void updateTicking();
+    // Asks for the next frame: the whole widget, unless a canvas knows what moves.
+    virtual void updateFrame() { update(); }
 
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;

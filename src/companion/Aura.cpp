@@ -187,8 +187,11 @@ struct AuraRings {
     explicit AuraRings(double radius)
         : r(radius)
         , rim(r, 0.1 * r, 6, 3, 2.0, true)
-        , outer(1.28 * r, 0.08 * r, 4, -2, 1.2, false) {}
+        , outer(1.28 * r, 0.08 * r, 4, -2, 1.2, false) {
+        glow.addEllipse(QPointF(), 1.55 * r, 1.55 * r);
+    }
     double r;
+    QPainterPath glow; // around (0, 0)
     TurningRing rim;
     TurningRing outer;
 };
@@ -237,11 +240,19 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
         layer.isActive() && !VectorLayer::isBypassed() && std::isfinite(t) ? keptRings(r) : nullptr;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    // Every part is a fill.
+    p.setPen(Qt::NoPen);
     const QTransform base = p.worldTransform();
 
-    QPainterPath glow;
-    glow.addEllipse(c, 1.55 * r, 1.55 * r);
-    p.fillPath(glow, faded(Color::oceanLight(), 0.18 * a));
+    p.setBrush(faded(Color::oceanLight(), 0.18 * a));
+    if (kept) {
+        p.setWorldTransform(QTransform::fromTranslate(c.x(), c.y()) * base);
+        p.drawPath(kept->glow);
+    } else {
+        QPainterPath glow;
+        glow.addEllipse(c, 1.55 * r, 1.55 * r);
+        p.drawPath(glow);
+    }
 
     // The body and its rim, from the kept ring turned around c or built anew.
     std::pair<const TurningRing::Shape*, double> turned{};
@@ -259,27 +270,33 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
     water.setColorAt(0.0, faded(Color::oceanLight(), 0.9 * a));
     water.setColorAt(0.5, faded(Color::oceanMid(), 0.8 * a));
     water.setColorAt(1.0, faded(Color::oceanDeep(), 0.7 * a));
-    p.fillPath(body, water);
+    p.setBrush(water);
+    p.drawPath(body);
 
+    // Clipped by the outline just filled, in the same place.
     p.save();
     p.setClipPath(body, Qt::IntersectClip);
     p.setWorldTransform(base);
-    const QColor lines = faded(Color::devaCream(), 0.6 * a);
+    p.setBrush(faded(Color::devaCream(), 0.6 * a));
     for (int i = 0; i < 3; ++i)
-        p.fillPath(CanvasPaths::strokeArea(AuraShape::waveLine(c, r, i, t), 1.6, false), lines);
+        p.drawPolygon(CanvasPaths::strokePolygon(AuraShape::waveLine(c, r, i, t), 1.6, false),
+                      Qt::WindingFill);
     p.restore();
 
     const QColor rimColor = faded(Color::devaCream(), 0.9 * a);
     const QColor outerColor = faded(Color::devaCream(), 0.35 * a);
+    p.setBrush(rimColor);
     if (kept) {
-        p.fillPath(turned.first->stroke, rimColor);
+        p.drawPath(turned.first->stroke);
         const auto outer = kept->outer.at(t);
         turn(p, base, outer.second, c);
-        p.fillPath(outer.first->stroke, outerColor);
+        p.setBrush(outerColor);
+        p.drawPath(outer.first->stroke);
     } else {
-        p.fillPath(CanvasPaths::strokeArea(rim, 2.0, true), rimColor);
-        p.fillPath(CanvasPaths::strokeArea(AuraShape::ring(c, 1.28 * r, 0.08 * r, 4, -2, t), 1.2, true),
-                   outerColor);
+        p.drawPolygon(CanvasPaths::strokePolygon(rim, 2.0, true), Qt::WindingFill);
+        p.setBrush(outerColor);
+        p.drawPolygon(CanvasPaths::strokePolygon(AuraShape::ring(c, 1.28 * r, 0.08 * r, 4, -2, t), 1.2, true),
+                      Qt::WindingFill);
     }
     p.restore();
 }

@@ -66,13 +66,17 @@ QTransform MascotCanvas::figureTransform(QSizeF size, bool roomy) {
 
 void MascotCanvas::paint(QPainter& p, QSizeF size, double t, bool walking, bool roomy, bool animated,
                          const SceneAct& act) {
+    // A still figure has open eyes and still waves: time 0.
+    paintPose(p, size, pose(t, walking, animated, act), animated ? t : 0, roomy);
+}
+
+void MascotCanvas::paintPose(QPainter& p, QSizeF size, const MascotPose& pose, double t, bool roomy) {
     const QSizeF box = roomy ? QSizeF(172, 226) : QSizeF(140, 180);
     if (!(std::min(size.width() / box.width(), size.height() / box.height()) > 0))
         return;
     p.save();
     p.setTransform(figureTransform(size, roomy), true);
-    // A still figure has open eyes and still waves: time 0.
-    drawMascot(p, pose(t, walking, animated, act), animated ? t : 0);
+    drawMascot(p, pose, t);
     p.restore();
 }
 

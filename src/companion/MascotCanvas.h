@@ -32,6 +32,8 @@ public:
     // figures themselves.
     static void paint(QPainter& p, QSizeF size, double t, bool walking, bool roomy, bool animated,
                       const SceneAct& act);
+    // The same with a pose already worked out for time t (0 for a still figure).
+    static void paintPose(QPainter& p, QSizeF size, const MascotPose& pose, double t, bool roomy);
     // The pose such a canvas shows, and where figure units lie in it.
     static MascotPose pose(double t, bool walking, bool animated, const SceneAct& act);
     static QTransform figureTransform(QSizeF size, bool roomy);

@@ -111,6 +111,7 @@ void MascotLiveView::follow() {
     m_aura->setVisible(m_mode == LiveMode::aura && !m_switchFrom);
     updateTicking();
     m_figureArea = QRect();
+    m_frame.reset();
     update();
 }
 
@@ -142,19 +143,21 @@ void MascotLiveView::updateTicking() {
 
 void MascotLiveView::updateFigure() {
     // The moving figure covers under half of the panel: only the part it
-    // leaves and the part it will cover are repainted. A frame may be
-    // painted a little later than asked, so the pose a tick ahead counts too.
+    // leaves and the part it covers are repainted. The frame shows the pose
+    // of its tick, however late it is painted, so no other pose counts.
     if (m_mode != LiveMode::moving || m_switchFrom) {
         m_figureArea = QRect();
+        m_frame.reset();
         update();
         return;
     }
     const double e = m_state.elapsed(Clock::current().now());
+    const bool walking = m_state.walking();
+    const SceneAct act = m_state.act();
+    m_frame = Frame{e, walking, act, MascotCanvas::pose(e, walking, true, act)};
     const QTransform toView = MascotCanvas::figureTransform(size(), true);
-    QRectF area;
-    for (double t : {e, e + 1.0 / 30})
-        area |= toView.mapRect(mascotBounds(MascotCanvas::pose(t, m_state.walking(), true, m_state.act())));
-    const QRect next = area.toAlignedRect().adjusted(-1, -1, 1, 1) & rect();
+    const QRect next =
+        toView.mapRect(mascotBounds(m_frame->pose)).toAlignedRect().adjusted(-1, -1, 1, 1) & rect();
     update(m_figureArea.isEmpty() ? rect() : (next | m_figureArea));
     m_figureArea = next;
 }
@@ -167,6 +170,7 @@ void MascotLiveView::showEvent(QShowEvent* event) {
 void MascotLiveView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_ticks.reset();
+    m_frame.reset();
     if (m_switchFrom) {
         m_switchFrom.reset();
         m_aura->setVisible(m_mode == LiveMode::aura);
@@ -295,7 +299,11 @@ void MascotLiveView::paintMode(QPainter& painter, LiveMode mode, double e) {
         paintGhost(painter, e);
         return;
     case LiveMode::moving:
-        MascotCanvas::paint(painter, size(), e, m_state.walking(), true, true, m_state.act());
+        if (m_frame && m_frame->time == e && m_frame->walking == m_state.walking() &&
+            m_frame->act == m_state.act())
+            MascotCanvas::paintPose(painter, size(), m_frame->pose, e, true);
+        else
+            MascotCanvas::paint(painter, size(), e, m_state.walking(), true, true, m_state.act());
         return;
     }
 }
@@ -304,7 +312,7 @@ void MascotLiveView::paintEvent(QPaintEvent*) {
     if (m_mode == LiveMode::aura && !m_switchFrom)
         return; // the aura child paints itself
     QPainter p(this);
-    paintFrame(p, m_state.elapsed(Clock::current().now()));
+    paintFrame(p, m_frame ? m_frame->time : m_state.elapsed(Clock::current().now()));
 }
 
 CompanionFormButton::CompanionFormButton(bool showsAura, bool reduceMotion, std::function<void()> action,

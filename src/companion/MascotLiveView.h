@@ -1,5 +1,6 @@
 #pragma once
 
+#include "companion/MascotPose.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>
@@ -59,6 +60,14 @@ private:
     MascotState& m_state;
     LiveMode m_mode = LiveMode::moving;
     QRect m_figureArea; // what the last tick asked to repaint for the figure
+    // The moving figure as its last tick worked it out: painted as it is.
+    struct Frame {
+        double time;
+        bool walking;
+        SceneAct act;
+        MascotPose pose;
+    };
+    std::optional<Frame> m_frame;
     bool m_showsAura = false;
     // The mode faded out and the uptime the fade began at.
     std::optional<LiveMode> m_switchFrom;

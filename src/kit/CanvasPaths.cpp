@@ -40,75 +40,112 @@ QPointF unitNormal(QPointF from, QPointF to) {
     return QPointF(-d.y() / length, d.x() / length);
 }
 
-} // namespace
-
-QPainterPath strokeArea(const QPolygonF& points, double width, bool closed) {
-    QPainterPath area;
-    area.setFillRule(Qt::WindingFill);
-
+// The stroke's outline into out: the points along the left side, then those
+// along the right side backwards. Returns how many belong to the left side
+// of a closed line (its two sides are rings of their own), else -1.
+qsizetype outline(const QPolygonF& points, double width, bool closed, QPolygonF& out) {
+    out.clear();
     // Points (almost) on top of the one before carry no direction.
     const auto same = [](QPointF a, QPointF b) {
         return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y()) < 1e-6;
     };
-    QPolygonF p;
-    p.reserve(points.size());
+    thread_local std::vector<QPointF> p;
+    p.clear();
+    p.reserve(size_t(points.size()));
     for (const QPointF& q : points)
-        if (std::isfinite(q.x()) && std::isfinite(q.y()) && (p.isEmpty() || !same(q, p.last())))
-            p.append(q);
-    if (closed && p.size() > 1 && same(p.first(), p.last()))
-        p.removeLast();
-    const qsizetype n = p.size();
+        if (std::isfinite(q.x()) && std::isfinite(q.y()) && (p.empty() || !same(q, p.back())))
+            p.push_back(q);
+    if (closed && p.size() > 1 && same(p.front(), p.back()))
+        p.pop_back();
+    const qsizetype n = qsizetype(p.size());
     if (n < 2 || !(width > 0))
-        return area;
+        return -1;
     if (n == 2)
         closed = false;
 
     const double half = width / 2.0;
     const qsizetype segments = closed ? n : n - 1;
-    QList<QPointF> normals(segments);
+    thread_local std::vector<QPointF> normals;
+    normals.resize(size_t(segments));
     for (qsizetype i = 0; i < segments; ++i)
-        normals[i] = unitNormal(p[i], p[(i + 1) % n]);
+        normals[size_t(i)] = unitNormal(p[size_t(i)], p[size_t((i + 1) % n)]);
 
-    QPolygonF left, right;
-    left.reserve(n + 2);
-    right.reserve(n + 2);
+    // Each side has one point a join, two where a join is bevelled: the left
+    // side fills out from the front, the right one from the back.
+    qsizetype bevels = 0;
+    const auto along = [&](qsizetype i) {
+        const QPointF in = normals[size_t((i - 1 + segments) % segments)];
+        const QPointF out = normals[size_t(i)];
+        return QPointF::dotProduct(in + out, out); // 1 + cos of the turn
+    };
+    // Past the limit the mitre would be more than ten widths long.
+    constexpr double limit = 2.0 * 0.01;
+    for (qsizetype i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i)
+        if (along(i) < limit)
+            ++bevels;
+    const qsizetype side = n + bevels;
+    out.resize(2 * side);
+    QPointF* left = out.data();
+    QPointF* right = out.data() + 2 * side; // written backwards
     for (qsizetype i = 0; i < n; ++i) {
+        const QPointF at = p[size_t(i)];
         const bool end = !closed && (i == 0 || i == n - 1);
         if (end) {
-            const QPointF normal = normals[i == 0 ? 0 : segments - 1] * half;
-            left.append(p[i] + normal);
-            right.append(p[i] - normal);
+            const QPointF normal = normals[size_t(i == 0 ? 0 : segments - 1)] * half;
+            *left++ = at + normal;
+            *--right = at - normal;
             continue;
         }
-        const QPointF in = normals[(i - 1 + segments) % segments];
-        const QPointF out = normals[i];
+        const QPointF in = normals[size_t((i - 1 + segments) % segments)];
+        const QPointF out = normals[size_t(i)];
         const QPointF bisector = in + out;
-        const double along = QPointF::dotProduct(bisector, out); // 1 + cos of the turn
-        // Past the limit the mitre would be more than ten widths long.
-        if (along < 2.0 * 0.01) {
-            left.append(p[i] + in * half);
-            left.append(p[i] + out * half);
-            right.append(p[i] - in * half);
-            right.append(p[i] - out * half);
+        const double a = QPointF::dotProduct(bisector, out);
+        if (a < limit) {
+            *left++ = at + in * half;
+            *left++ = at + out * half;
+            *--right = at - in * half;
+            *--right = at - out * half;
             continue;
         }
-        const QPointF mitre = bisector * (half / along);
-        left.append(p[i] + mitre);
-        right.append(p[i] - mitre);
+        const QPointF mitre = bisector * (half / a);
+        *left++ = at + mitre;
+        *--right = at - mitre;
     }
+    return closed ? side : -1;
+}
 
-    std::reverse(right.begin(), right.end());
-    if (closed) {
-        area.addPolygon(left);
-        area.closeSubpath();
-        area.addPolygon(right);
+} // namespace
+
+QPainterPath strokeArea(const QPolygonF& points, double width, bool closed) {
+    QPainterPath area;
+    area.setFillRule(Qt::WindingFill);
+    thread_local QPolygonF sides;
+    const qsizetype left = outline(points, width, closed, sides);
+    if (sides.isEmpty())
+        return area;
+    if (left < 0) {
+        area.addPolygon(sides);
         area.closeSubpath();
     } else {
-        left += right;
-        area.addPolygon(left);
+        area.addPolygon(sides.first(left));
+        area.closeSubpath();
+        area.addPolygon(sides.sliced(left));
         area.closeSubpath();
     }
     return area;
+}
+
+QPolygonF strokePolygon(const QPolygonF& points, double width, bool closed) {
+    QPolygonF polygon;
+    const qsizetype left = outline(points, width, closed, polygon);
+    if (left >= 0) {
+        // Each ring closed on its own: the step from the first to the second
+        // and the closing step back cover nothing.
+        const QPointF inner = polygon[left];
+        polygon.insert(left, polygon.first());
+        polygon.append(inner);
+    }
+    return polygon;
 }
 
 QColor faded(const QColor& color, double opacity) {

@@ -23,6 +23,10 @@ QPen stroke(const QColor& color, double width);
 // stroke() covers, without the general stroker's cost (and without its pieces
 // overlapping at inner joins, which Qt then paints a shade too dark).
 QPainterPath strokeArea(const QPolygonF& points, double width, bool closed);
+// The same outline as one polygon, to fill by the non-zero rule without
+// building a path: a closed line's two rings follow one another, each closed,
+// joined by a step there and back that covers nothing.
+QPolygonF strokePolygon(const QPolygonF& points, double width, bool closed);
 
 // A colour at a scaled opacity, held inside the valid range.
 QColor faded(const QColor& color, double opacity);

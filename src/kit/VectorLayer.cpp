@@ -34,6 +34,22 @@ public:
         m_rect = rect;
         m_pixelRatio = pixelRatio;
         m_dirty = QRect();
+        m_region = QRegion();
+    }
+    // Limits every fill to region (device pixels, within the target's rect).
+    void setRegion(const QRegion& region) {
+        m_region = region;
+        // A view that repaints what moves asks for the same region each frame.
+        if (region == m_maskRegion && m_rect == m_maskRect)
+            return;
+        m_maskRegion = region;
+        m_maskRect = m_rect;
+        m_regionPath.clear();
+        m_regionPath.addRegion(region);
+        m_coverage.reset(m_rect);
+        for (const QRect& r : region)
+            m_coverage.addRect(QRectF(r), QTransform());
+        m_regionMask.take(m_coverage);
     }
     QRect dirty() {
         flush();
@@ -218,8 +234,7 @@ private:
         if (m_pending.active && m_pending.matrix == m_matrix && sameOutline(m_pending.path, path)) {
             // A fill of this outline just now: its cells are the mask.
             m_pending.active = false;
-            m_dirty |= m_coverage.paint(evenOdd, m_paint, m_target, m_pending.clipped ? &m_mask : nullptr,
-                                        &m_nextMask);
+            m_dirty |= m_coverage.paint(evenOdd, m_paint, m_target, fillMask(m_pending.clipped), &m_nextMask);
         } else {
             flush();
             // Rasterized as a fill of the path is, so that both give one mask.
@@ -234,6 +249,8 @@ private:
             m_clips.clear();
             std::swap(m_mask, m_nextMask);
         }
+        if (!m_region.isEmpty())
+            m_mask.intersect(m_regionMask);
         m_clips.push_back({path, m_matrix});
     }
 
@@ -250,14 +267,19 @@ private:
         return true;
     }
 
+    // What limits a fill: the clip (which holds the paint region), else the
+    // paint region, if any.
+    const VectorRaster::Mask* fillMask(bool clipped) const {
+        return clipped ? &m_mask : m_region.isEmpty() ? nullptr : &m_regionMask;
+    }
+
     // Paints the fill that waits for a clip by its outline.
     void flush() {
         if (!m_pending.active)
             return;
         m_pending.active = false;
         m_pending.path = QPainterPath();
-        m_dirty |=
-            m_coverage.paint(m_pending.evenOdd, m_paint, m_target, m_pending.clipped ? &m_mask : nullptr);
+        m_dirty |= m_coverage.paint(m_pending.evenOdd, m_paint, m_target, fillMask(m_pending.clipped));
     }
 
     // The device pixels an outline within area (in the painter's
@@ -299,7 +321,7 @@ private:
             m_pending = {true, evenOdd, clipped, *path, m_matrix};
             return;
         }
-        m_dirty |= m_coverage.paint(evenOdd, m_paint, m_target, clipped ? &m_mask : nullptr);
+        m_dirty |= m_coverage.paint(evenOdd, m_paint, m_target, fillMask(clipped));
     }
 
     void stroke(const QPainterPath& path) {
@@ -347,6 +369,13 @@ private:
         const QTransform toView = QTransform::fromTranslate(-m_rect.left(), -m_rect.top()) *
                                   QTransform::fromScale(1 / m_pixelRatio, 1 / m_pixelRatio);
         q.setTransform(toView);
+        if (!m_region.isEmpty()) {
+            // Antialiased, the rectangles' whole-pixel edges cut exactly;
+            // aliased, Qt snaps them to its grid at other scales.
+            q.setRenderHint(QPainter::Antialiasing);
+            q.setClipPath(m_regionPath);
+            q.setRenderHint(QPainter::Antialiasing, false);
+        }
         if (m_clipEnabled)
             for (const auto& [path, matrix] : m_clips) {
                 q.setTransform(matrix * toView);
@@ -377,6 +406,13 @@ private:
     bool m_clipEnabled = false;
     std::vector<std::pair<QPainterPath, QTransform>> m_clips; // with the transform each came with
     VectorRaster::Mask m_mask;
+    // A widget's paint region of several rectangles, in device pixels (none
+    // when empty), and the path and mask of the last one set.
+    QRegion m_region;
+    QRegion m_maskRegion;
+    QRect m_maskRect;
+    QPainterPath m_regionPath;
+    VectorRaster::Mask m_regionMask;
     VectorRaster::Mask m_nextMask; // kept for its storage
     VectorRaster::Coverage m_coverage;
     VectorRaster::Paint m_paint;
@@ -396,9 +432,12 @@ class VectorDevice : public QPaintDevice {
 public:
     VectorEngine* engine() const { return &m_engine; }
     QPaintEngine* paintEngine() const override { return &m_engine; }
-    void setTarget(uchar* bits, qsizetype stride, const QRect& rect, double pixelRatio) {
+    void setTarget(uchar* bits, qsizetype stride, const QRect& rect, double pixelRatio,
+                   const QRegion& region = QRegion()) {
         m_rect = rect;
         m_engine.setTarget(bits, stride, rect, pixelRatio);
+        if (!region.isEmpty())
+            m_engine.setRegion(region);
     }
 
 protected:
@@ -474,7 +513,7 @@ VectorLayer::VectorLayer(QPainter& target, const QRectF& bounds)
 
 bool VectorLayer::beginDirect(const QRectF& bounds) {
     // Straight into the image the painter paints on, when nothing but its
-    // own area (and a widget's paint region, a single rectangle) limits it.
+    // own area and a widget's paint region limit it.
     QPaintEngine* engine = m_target.paintEngine();
     QPaintDevice* device = engine->paintDevice();
     if (!device || device->devType() != QInternal::Image || m_target.hasClipping() || m_target.opacity() < 1)
@@ -484,16 +523,21 @@ bool VectorLayer::beginDirect(const QRectF& bounds) {
         return false;
     QRect allowed = image->rect();
     const QRegion paintRegion = engine->systemClip();
-    if (!paintRegion.isEmpty()) {
-        if (paintRegion.rectCount() != 1)
-            return false;
+    if (!paintRegion.isEmpty())
         allowed &= paintRegion.boundingRect();
-    }
     const QTransform toPixels = m_target.deviceTransform();
     const QRectF area = toPixels.mapRect(bounds);
     if (!std::isfinite(area.width()) || !std::isfinite(area.height()))
         return false;
     m_box = area.toAlignedRect().adjusted(-1, -1, 1, 1) & allowed;
+    // Several rectangles: every fill is masked to them.
+    QRegion region;
+    if (paintRegion.rectCount() > 1 && !m_box.isEmpty()) {
+        region = paintRegion & m_box;
+        m_box = region.boundingRect();
+        if (region.rectCount() == 1)
+            region = QRegion();
+    }
     Scratch& s = scratch();
     if (m_box.isEmpty()) {
         // Nothing of the drawing can show.
@@ -506,7 +550,7 @@ bool VectorLayer::beginDirect(const QRectF& bounds) {
     }
     uchar* bits = const_cast<uchar*>(image->constBits()) + qsizetype(m_box.top()) * image->bytesPerLine() +
                   qsizetype(m_box.left()) * 4;
-    s.device.setTarget(bits, image->bytesPerLine(), m_box, image->devicePixelRatio());
+    s.device.setTarget(bits, image->bytesPerLine(), m_box, image->devicePixelRatio(), region);
     if (!s.painter.begin(&s.device))
         return false;
     start(toPixels);

@@ -5,7 +5,8 @@
 
 // Runs a vector drawing through VectorRaster instead of Qt's raster engine:
 // the drawing paints on painter(), which draws straight into the image the
-// target paints on where nothing but a rectangle limits it, else into a
+// target paints on where nothing but rectangles (a widget's paint region)
+// limit it, else into a
 // scratch layer in the target's device pixels that is blended onto the target,
 // pixel for pixel, when this goes out of scope. The drawing code stays the same; only
 // the rasterizer differs, and its pixels match the raster engine's within a

@@ -154,8 +154,8 @@ QPolygonF outline(double k, double t, const QRectF& target) {
         const double c11 = std::cos(3.0 * t), s11 = std::sin(3.0 * t);
         return around(target, base, [&](int i) {
             return rectRadiusAt(base.cos[i], base.sin[i], hw, hh) +
-                   3.5 * (six.sin[i] * c6 + six.cos[i] * s6) +
-                   2.0 * (eleven.sin[i] * c11 - eleven.cos[i] * s11);
+                   rippleSix * (six.sin[i] * c6 + six.cos[i] * s6) +
+                   rippleEleven * (eleven.sin[i] * c11 - eleven.cos[i] * s11);
         });
     }
     static const Harmonic base = makeHarmonic(180, 1), five = makeHarmonic(180, 5),
@@ -188,6 +188,62 @@ QLinearGradient water(const QRectF& target) {
     return gradient;
 }
 
+std::vector<LineBand> lineBands(double m, const QRectF& target, double devicePixel) {
+    // A line's half width and swing, and a device pixel and more beyond them.
+    const double amplitude = (1.0 - 0.6 * m) * 9.0;
+    const double reach = amplitude + 2.5 + 2.0 * devicePixel;
+    std::vector<LineBand> bands;
+    for (int j = 0; j < 7; ++j) {
+        const double y = target.top() + (0.2 + 0.11 * j) * target.height();
+        if (!bands.empty() && y - reach <= bands.back().y1) {
+            bands.back().y1 = y + reach;
+            bands.back().lastLine = j;
+        } else {
+            bands.push_back({y - reach, y + reach, j, j});
+        }
+    }
+    return bands;
+}
+
+QRegion movingArea(double k0, double k1, const QRectF& target) {
+    if (k0 > k1)
+        std::swap(k0, k1);
+    const QPointF c = target.center();
+    const double hw = target.width() / 2.0, hh = target.height() / 2.0;
+    // Antialiasing and the chords between the outline's points.
+    constexpr double margin = 2.0;
+    const auto outwards = [](const QRectF& r) { return r.toAlignedRect(); };
+    const double m0 = blend(k0), m1 = blend(k1);
+    if (m0 >= 1.0) {
+        const double reach = rippleReach + margin;
+        const QRectF outer = target.adjusted(-reach, -reach, reach, reach);
+        const QRectF inner = target.adjusted(reach, reach, -reach, -reach);
+        QRegion area(outwards(outer));
+        if (inner.width() > 1 && inner.height() > 1)
+            area -= QRect(QPoint(int(std::ceil(inner.left())), int(std::ceil(inner.top()))),
+                          QPoint(int(std::floor(inner.right())) - 1, int(std::floor(inner.bottom())) - 1));
+        for (const LineBand& band : lineBands(1.0, target, 1.0))
+            area +=
+                outwards(QRectF(outer.left(), band.y0, outer.width(), band.y1 - band.y0)) & outwards(outer);
+        return area;
+    }
+    // Growing: the radius and the blend only grow with k, so no outline
+    // between k0 and k1 reaches further than (1 − m) R + m (the rectangle's
+    // half size) at the larger R and either blend, plus the wobble at its
+    // largest (the wobbles' amplitudes A and 0.6 A).
+    const double R = roundRadius(k1, target);
+    const double wobble = 1.6 * (1.0 - m0) * std::min(0.07 * R, 16.0);
+    double ex = std::max((1 - m0) * R + m0 * hw, (1 - m1) * R + m1 * hw) + wobble;
+    double ey = std::max((1 - m0) * R + m0 * hh, (1 - m1) * R + m1 * hh) + wobble;
+    if (m1 >= 0.999) {
+        ex = std::max(ex, hw + rippleReach);
+        ey = std::max(ey, hh + rippleReach);
+    }
+    // The rim's half width, its mitres, antialiasing.
+    const double reach = 4.0 + margin;
+    return outwards(QRectF(c.x() - ex - reach, c.y() - ey - reach, 2 * (ex + reach), 2 * (ey + reach)));
+}
+
 } // namespace WaveMorph
 
 void drawWaveMorph(QPainter& painter, double k, double t, const QRectF& target) {
@@ -210,23 +266,12 @@ void drawWaveMorph(QPainter& painter, double k, double t, const QRectF& target) 
     // is in its band: what is left out would be clipped away.
     const QTransform& toDevice = p.deviceTransform();
     const double devicePixel = 1.0 / std::max(std::sqrt(std::abs(toDevice.determinant())), 1e-9);
-    const double amplitude = (1.0 - 0.6 * m) * 9.0;
-    const double reach = amplitude + 2.5 + 2.0 * devicePixel;
-    struct Band {
-        double y0, y1;
-        int firstLine, lastLine;
+    struct Band : WaveMorph::LineBand {
         double left = 0, right = -1;
     };
     std::vector<Band> bands;
-    for (int j = 0; j < 7; ++j) {
-        const double y = target.top() + (0.2 + 0.11 * j) * target.height();
-        if (!bands.empty() && y - reach <= bands.back().y1) {
-            bands.back().y1 = y + reach;
-            bands.back().lastLine = j;
-        } else {
-            bands.push_back({y - reach, y + reach, j, j});
-        }
-    }
+    for (const WaveMorph::LineBand& band : WaveMorph::lineBands(m, target, devicePixel))
+        bands.push_back({band});
     QPainterPath clip;
     clip.setFillRule(Qt::WindingFill);
     for (Band& band : bands) {

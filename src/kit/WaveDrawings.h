@@ -5,7 +5,9 @@
 #include <QLinearGradient>
 #include <QPolygonF>
 #include <QRectF>
+#include <QRegion>
 #include <QWidget>
+#include <vector>
 
 class FrameTicker;
 class QPainter;
@@ -33,6 +35,25 @@ QPolygonF line(int j, double m, double t, const QRectF& target);
 double lineOpacity(int j);
 // The water's fill: oceanMid at the target's top to oceanDeep at its bottom.
 QLinearGradient water(const QRectF& target);
+
+// How far the finished outline's ripples reach in and out of the target's edge.
+inline constexpr double rippleSix = 3.5;
+inline constexpr double rippleEleven = 2.0;
+inline constexpr double rippleReach = rippleSix + rippleEleven;
+
+// Rows of the target the wave lines can touch for the blend m, at a device
+// pixel of devicePixel target units: lines whose rows meet share a band.
+struct LineBand {
+    double y0, y1;
+    int firstLine, lastLine;
+};
+std::vector<LineBand> lineBands(double m, const QRectF& target, double devicePixel);
+
+// Every pixel (target coordinates, rounded outwards, at a device pixel of at
+// most one unit) whose colour may differ between frames at progress k0 and
+// k1, whatever their times, including every frame in between. Once grown the
+// water stands still: only the rim's ripples and the line bands move.
+QRegion movingArea(double k0, double k1, const QRectF& target);
 
 } // namespace WaveMorph
 

@@ -54,18 +54,22 @@ private:
 
     void fire() {
         m_count += m_step;
-        // A copy: a call may cancel members or join new ones, which wait for the next pulse.
-        const std::vector<std::shared_ptr<Member>> now = m_members;
-        for (const auto& m : now) {
+        // A copy: a call may cancel members or join new ones, which wait for
+        // the next pulse. Kept between pulses, so a pulse allocates nothing;
+        // Qt never fires a timer again inside its own call.
+        m_now.assign(m_members.begin(), m_members.end());
+        for (const auto& m : m_now) {
             if (!m->active || m_count % m->pulses != 0)
                 continue;
             auto fn = m->fn; // the call may destroy its own timer
             fn();
         }
+        m_now.clear(); // cancelled members go now
     }
 
     QTimer m_timer;
     std::vector<std::shared_ptr<Member>> m_members;
+    std::vector<std::shared_ptr<Member>> m_now; // the members of the pulse under way
     int m_step = 0;
     quint64 m_count = 0;
 };

@@ -160,8 +160,9 @@ void setInputShape(WId window, const std::optional<std::vector<QRect>>& rects) {
     if (!rects) {
         XShapeCombineMask(d, Window(window), ShapeInput, 0, 0, None, ShapeSet);
     } else {
-        std::vector<XRectangle> xr;
-        xr.reserve(rects->size());
+        // Kept between calls (the main thread's): a moving figure reshapes every frame.
+        static std::vector<XRectangle> xr;
+        xr.clear();
         for (const QRect& r : *rects)
             xr.push_back({short(r.x()), short(r.y()), (unsigned short)r.width(), (unsigned short)r.height()});
         XShapeCombineRectangles(d, Window(window), ShapeInput, 0, 0, xr.data(), int(xr.size()), ShapeSet,
@@ -204,7 +205,8 @@ bool PaintedCellGrid::update(const QImage& image, int cell, const QRect& area) {
             ? image
             : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int c0 = scan.left() / cell, c1 = scan.right() / cell;
-    std::vector<char> now(std::size_t(c1 - c0 + 1));
+    std::vector<char>& now = m_row; // kept: a frame allocates nothing here
+    now.resize(std::size_t(c1 - c0 + 1));
     for (int row = scan.top() / cell, last = scan.bottom() / cell; row <= last; ++row) {
         char* painted = m_painted.data() + std::size_t(row) * columns;
         std::fill(now.begin(), now.end(), 0);

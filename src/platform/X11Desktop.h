@@ -54,4 +54,5 @@ private:
     int m_columns = 0;
     bool m_opaque = false;
     std::vector<char> m_painted; // row by row
+    std::vector<char> m_row;     // the row being looked at
 };

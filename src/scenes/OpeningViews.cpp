@@ -343,7 +343,34 @@ void WaveMorphView::paintFrame(QPainter& painter, double now) const {
     drawWaveMorph(painter, std::max(progressAt(now), 0.0), now - m_start, m_target);
 }
 
-void WaveMorphView::paintEvent(QPaintEvent*) {
+void WaveMorphView::paintEvent(QPaintEvent* event) {
+    const double now = frameTime(m_clock.uptime());
     QPainter painter(this);
-    paintFrame(painter, frameTime(m_clock.uptime()));
+    paintFrame(painter, now);
+    // Once what was asked is painted, nothing older shows: a part painted
+    // on its own (an expose) leaves older frames around it.
+    const QRegion painted = event->region();
+    if ((QRegion(rect()) - painted).isEmpty() ||
+        (!std::isnan(m_shownSince) && (m_asked - painted).isEmpty())) {
+        m_shownSince = now;
+        m_asked = QRegion();
+    }
+}
+
+void WaveMorphView::resizeEvent(QResizeEvent* event) {
+    AnimatedCanvas::resizeEvent(event);
+    m_shownSince = std::numeric_limits<double>::quiet_NaN();
+}
+
+void WaveMorphView::updateFrame() {
+    // A frame may be painted a little later than asked: what moves until the
+    // tick after next counts too.
+    const double now = frameTime(m_clock.uptime());
+    const double k0 = std::max(progressAt(m_shownSince), 0.0), k1 = std::max(progressAt(now + 2.0 / 60), 0.0);
+    // The first frame and the one that finishes growing repaint everything.
+    if (std::isnan(m_shownSince) || (k0 < 1 && k1 >= 1))
+        m_asked = rect();
+    else
+        m_asked += WaveMorph::movingArea(k0, k1, m_target) & rect();
+    update(m_asked);
 }

@@ -5,8 +5,10 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
+#include <limits>
 #include <memory>
 
 class AuraCanvas;
@@ -110,7 +112,8 @@ private:
 
 // The wave that grows from a blob into the target (view space, y down) in
 // `duration` seconds from `start` (clock uptime), then keeps rippling at up
-// to 60 frames a second while shown.
+// to 60 frames a second while shown. Each frame repaints only what can have
+// moved since the oldest frame still on screen.
 class WaveMorphView : public AnimatedCanvas {
     Q_OBJECT
 public:
@@ -126,10 +129,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void updateFrame() override;
 
 private:
     double m_start;
     QRectF m_target;
     double m_duration;
     Clock& m_clock;
+    // The time of the oldest frame that may still show somewhere; NaN until
+    // the whole view is painted.
+    double m_shownSince = std::numeric_limits<double>::quiet_NaN();
+    // What the last frame asked to repaint.
+    QRegion m_asked;
 };

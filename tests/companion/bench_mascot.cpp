@@ -1,9 +1,32 @@
 #include "companion/MascotCanvas.h"
 #include "companion/MascotDrawing.h"
+#include "companion/MascotLiveView.h"
+#include "companion/MascotState.h"
+#include "platform/Clock.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QTest>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Every heap allocation of the process is counted, to show what a frame asks for.
+static std::atomic<long> g_allocations{0};
+
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 // One frame of the companion window: the pose for a time and the figure
 // drawn into the 182 x 238 panel, as its canvas does 60 times a second.
@@ -37,6 +60,49 @@ private slots:
             MascotCanvas::paint(p, QSizeF(182, 238), time, walking, true, true, SceneAct::none());
             time += 1e-6; // a new pose each round
         }
+    }
+
+    // One frame of the companion's live view as the application runs it:
+    // the tick that works out the pose and the area to repaint, then Qt's
+    // repaint of that area into the window's backing store.
+    void liveFrame_data() {
+        QTest::addColumn<bool>("walking");
+        QTest::newRow("idle") << false;
+        QTest::newRow("walking") << true;
+    }
+
+    void liveFrame() {
+        QFETCH(bool, walking);
+        ManualClock clock;
+        Clock::setCurrent(&clock);
+        {
+            MascotState state;
+            state.setStart(clock.now());
+            state.setWalking(walking);
+            MascotLiveView view(state);
+            view.resize(182, 238);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            const auto frame = [&] {
+                clock.advance(1.0 / 60);
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            };
+            for (int i = 0; i < 60; ++i)
+                frame();
+            const long before = g_allocations;
+            for (int i = 0; i < 600; ++i)
+                frame();
+            static QSet<QString> told;
+            if (!told.contains(QTest::currentDataTag())) {
+                told.insert(QTest::currentDataTag());
+                qInfo("%.1f heap allocations a frame", double(g_allocations - before) / 600);
+            }
+            QBENCHMARK {
+                frame();
+            }
+        }
+        Clock::setCurrent(nullptr);
     }
 
     void poseOnly() {

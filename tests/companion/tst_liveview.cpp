@@ -26,6 +26,16 @@ class TestLiveView : public QObject {
         return n;
     }
 
+    // Gathers what the view is asked to repaint.
+    struct PaintedAreas : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    };
+
 private slots:
     void initTestCase() { Clock::setCurrent(&m_clock); }
     void cleanupTestCase() { Clock::setCurrent(nullptr); }
@@ -89,14 +99,7 @@ private slots:
     // The moving figure repaints only the part of the panel it leaves and
     // covers; other changes repaint it all.
     void movingFigureRepaintsItsOwnArea() {
-        struct Areas : QObject {
-            QRegion painted;
-            bool eventFilter(QObject*, QEvent* e) override {
-                if (e->type() == QEvent::Paint)
-                    painted += static_cast<QPaintEvent*>(e)->region();
-                return false;
-            }
-        } areas;
+        PaintedAreas areas;
         MascotState s;
         MascotLiveView v(s);
         v.resize(182, 238);
@@ -121,6 +124,67 @@ private slots:
         s.setGhost(true);
         QCOMPARE(tick(), v.rect());
         QCOMPARE(tick(), v.rect());
+    }
+
+    // Whatever a tick changes lies inside what it repaints, also when the
+    // frame is painted half a tick late: each frame is compared with the one
+    // before it, over a whole cycle of tricks, a walk and a scene's run.
+    void repaintedAreaHoldsEveryChange_data() {
+        QTest::addColumn<bool>("walking");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("idle, a whole cycle") << false << false << MascotPose::cycle;
+        QTest::newRow("walking") << true << false << 2.0;
+        QTest::newRow("running") << false << true << 2.0;
+    }
+    void repaintedAreaHoldsEveryChange() {
+        QFETCH(bool, walking);
+        QFETCH(bool, running);
+        QFETCH(double, seconds);
+        PaintedAreas areas;
+        MascotState s;
+        s.setStart(m_clock.now());
+        s.setWalking(walking);
+        if (running)
+            s.setAct(SceneAct::run(-1));
+        MascotLiveView v(s);
+        v.resize(182, 238);
+        v.installEventFilter(&areas);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        m_clock.advance(1.0 / 120); // every tick falls due half a tick before its paint
+        const auto tick = [&] {
+            areas.painted = QRegion();
+            m_clock.advance(1.0 / 60);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            return areas.painted;
+        };
+        tick();
+        QImage before = render(v);
+        int changed = 0;
+        for (int i = 0, n = qRound(seconds * 60); i < n; ++i) {
+            const QRegion painted = tick();
+            const QImage now = render(v);
+            bool differs = false;
+            for (int y = 0; y < now.height(); ++y) {
+                const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+                const auto* b = reinterpret_cast<const QRgb*>(now.constScanLine(y));
+                for (int x = 0; x < now.width(); ++x) {
+                    if (a[x] == b[x])
+                        continue;
+                    differs = true;
+                    if (!painted.contains(QPoint(x, y)))
+                        QFAIL(qPrintable(QStringLiteral("tick %1: (%2, %3) changed outside the repaint")
+                                             .arg(i)
+                                             .arg(x)
+                                             .arg(y)));
+                }
+            }
+            changed += differs ? 1 : 0;
+            before = now;
+        }
+        QVERIFY2(changed > seconds * 30, qPrintable(QString::number(changed)));
     }
 
     void ghostIsFainterThanTheFigure() {

@@ -78,6 +78,8 @@ private slots:
     void strokeAreaMatchesStroker();
     void strokeAreaOfNothing_data();
     void strokeAreaOfNothing();
+    void strokePolygonPaintsTheStrokeArea_data() { strokeAreaMatchesStroker_data(); }
+    void strokePolygonPaintsTheStrokeArea();
     void layerMatchesPainter_data();
     void layerMatchesPainter();
     void layerInRenderedWidget();
@@ -142,6 +144,40 @@ void TestCanvasPaths::strokeAreaOfNothing() {
     QFETCH(QPolygonF, points);
     QVERIFY(CanvasPaths::strokeArea(points, 3, true).isEmpty());
     QVERIFY(CanvasPaths::strokeArea(points, 3, false).isEmpty());
+    QVERIFY(CanvasPaths::strokePolygon(points, 3, true).isEmpty());
+    QVERIFY(CanvasPaths::strokePolygon(points, 3, false).isEmpty());
+}
+
+void TestCanvasPaths::strokePolygonPaintsTheStrokeArea() {
+    QFETCH(QPolygonF, points);
+    QFETCH(bool, closed);
+    QFETCH(double, width);
+    const QColor ink = Color::withOpacity(Color::devaCream(), 0.8);
+    const auto draw = [&](bool fast, double pixelRatio, bool asPolygon) {
+        QImage image = TestImages::transparent(QSize(160, 160) * pixelRatio);
+        image.setDevicePixelRatio(pixelRatio);
+        QPainter painter(&image);
+        painter.translate(0.37, -0.21);
+        VectorLayer::setBypassed(!fast);
+        VectorLayer layer(painter, QRectF(0, 0, 160, 160));
+        VectorLayer::setBypassed(false);
+        QPainter& p = layer.painter();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        if (asPolygon)
+            p.drawPolygon(CanvasPaths::strokePolygon(points, width, closed), Qt::WindingFill);
+        else
+            p.drawPath(CanvasPaths::strokeArea(points, width, closed));
+        return image;
+    };
+    // The same outline, so the same pixels, on either rasterizer.
+    for (bool fast : {true, false})
+        for (double pixelRatio : {1.0, 2.0}) {
+            const QImage area = draw(fast, pixelRatio, false);
+            QVERIFY(!TestImages::isBlank(area));
+            QVERIFY2(draw(fast, pixelRatio, true) == area, fast ? "fast" : "reference");
+        }
 }
 
 void TestCanvasPaths::layerMatchesPainter_data() {

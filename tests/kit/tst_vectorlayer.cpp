@@ -2,6 +2,7 @@
 #include "kit/VectorLayer.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
@@ -466,6 +467,108 @@ private slots:
         QImage empty(img.size(), img.format());
         empty.fill(Qt::transparent);
         QCOMPARE(img, empty);
+    }
+
+    // A widget's paint region of several rectangles: the layer draws only
+    // inside it, there exactly as a paint of the whole image does, and
+    // leaves every pixel outside it as it was.
+    void paintsOnlyInsideItsPaintRegion_data() {
+        QTest::addColumn<Draw>("draw");
+        QTest::addColumn<QRegion>("region");
+        QTest::addColumn<double>("scale");
+
+        const Draw clippedLines = [](QPainter& p) {
+            QLinearGradient g(QPointF(0, 2), QPointF(0, 48));
+            g.setColorAt(0, QColor(20, 80, 140));
+            g.setColorAt(1, QColor(10, 30, 60));
+            QPainterPath shape;
+            shape.addEllipse(QRectF(3.5, 2.25, 53, 45));
+            p.fillPath(shape, g);
+            p.save();
+            p.setClipPath(shape, Qt::IntersectClip);
+            for (double y : {12.3, 24.6, 36.9})
+                p.fillRect(QRectF(-5, y, 70, 2.5), QColor(250, 240, 200, 80));
+            p.restore();
+            p.setPen(QPen(QColor(250, 240, 200, 200), 3));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(3.5, 2.25, 53, 45));
+        };
+        const Draw radial = [](QPainter& p) {
+            QRadialGradient g(QPointF(30, 25), 26);
+            g.setColorAt(0, QColor(180, 220, 250, 230));
+            g.setColorAt(1, QColor(20, 40, 90, 178));
+            p.fillRect(QRectF(1.5, 1.5, 57, 47), g);
+        };
+        const Draw byQt = [](QPainter& p) {
+            QFont f = p.font();
+            f.setPixelSize(14);
+            p.setFont(f);
+            p.setPen(QColor(30, 90, 30));
+            p.drawText(QPointF(6, 20), QStringLiteral("Ąść żółw"));
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.fillRect(QRectF(10, 30, 40, 15), QColor(200, 30, 30, 160));
+        };
+        const Draw source = [](QPainter& p) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            QPainterPath path;
+            path.addEllipse(QRectF(8.3, 6.7, 44, 37));
+            p.fillPath(path, QColor(0, 100, 200, 120));
+        };
+        // A rippled rim's ring and a band across it; bands apart.
+        const QRegion ring = QRegion(2, 3, 56, 44) - QRegion(9, 10, 42, 30) + QRegion(2, 20, 56, 6);
+        QRegion bands;
+        for (int y : {4, 17, 33})
+            bands += QRect(6 + y / 4, y, 40, 7);
+        for (double scale : {1.0, 2.0}) {
+            const QString at = scale == 1 ? QStringLiteral(" 1x") : QStringLiteral(" 2x");
+            QTest::newRow(qPrintable("clipped lines in a ring" + at)) << clippedLines << ring << scale;
+            QTest::newRow(qPrintable("clipped lines in bands" + at)) << clippedLines << bands << scale;
+            QTest::newRow(qPrintable("radial gradient in a ring" + at)) << radial << ring << scale;
+            QTest::newRow(qPrintable("drawn by Qt in bands" + at)) << byQt << bands << scale;
+            QTest::newRow(qPrintable("source mode in a ring" + at)) << source << ring << scale;
+        }
+    }
+
+    void paintsOnlyInsideItsPaintRegion() {
+        QFETCH(Draw, draw);
+        QFETCH(QRegion, region);
+        QFETCH(double, scale);
+        const QRegion inPixels = QTransform::fromScale(scale, scale).map(region);
+        QVERIFY(inPixels.rectCount() > 1);
+        const QColor ground(240, 230, 210, 200);
+        const auto paint = [&](bool clipped) {
+            QImage img(QSize(60, 50) * scale, QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(scale);
+            img.fill(ground);
+            if (clipped)
+                img.paintEngine()->setSystemClip(inPixels);
+            {
+                QPainter p(&img);
+                p.setRenderHint(QPainter::Antialiasing);
+                VectorLayer layer(p, QRectF(0, 0, 60, 50));
+                draw(layer.painter());
+            }
+            img.paintEngine()->setSystemClip(QRegion());
+            return img;
+        };
+        const QImage whole = paint(false), fast = paint(true);
+        VectorLayer::setBypassed(true);
+        const QImage reference = paint(true);
+        VectorLayer::setBypassed(false);
+        QImage untouched(fast.size(), fast.format());
+        untouched.fill(ground);
+        const QRgb groundPixel = untouched.pixel(0, 0);
+        for (int y = 0; y < fast.height(); ++y)
+            for (int x = 0; x < fast.width(); ++x) {
+                const QRgb got = fast.pixel(x, y);
+                const QRgb expected = inPixels.contains(QPoint(x, y)) ? whole.pixel(x, y) : groundPixel;
+                QVERIFY2(got == expected, qPrintable(QStringLiteral("at %1, %2: %3 expected %4")
+                                                         .arg(x)
+                                                         .arg(y)
+                                                         .arg(got, 8, 16)
+                                                         .arg(expected, 8, 16)));
+            }
+        QVERIFY2(worst(reference, fast) <= 4, qPrintable(QString::number(worst(reference, fast))));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "kit/Palette.h"
 #include "kit/VectorLayer.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QtTest>
 #include <cmath>
@@ -65,6 +66,47 @@ double differing(const QImage& a, const QImage& b) {
     return double(bad) / (a.width() * a.height());
 }
 
+// A backdrop's frame: the wave grown into its window less an 8-point rim,
+// at scale, painted only inside area (window points, none: everywhere) over
+// the picture before, as a translucent window repaints: cleared, then drawn.
+QImage backdropFrame(QSize size, double scale, double k, double t, const QRegion& area = QRegion(),
+                     const QImage& before = QImage()) {
+    QImage image =
+        before.isNull() ? QImage(size * scale, QImage::Format_ARGB32_Premultiplied) : before.copy();
+    image.setDevicePixelRatio(scale);
+    const QRegion inPixels = QTransform::fromScale(scale, scale).map(area);
+    if (before.isNull())
+        image.fill(Qt::transparent);
+    else
+        image.paintEngine()->setSystemClip(inPixels);
+    {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : area)
+            p.fillRect(r, Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        drawWaveMorph(p, k, t, QRectF(QPointF(0, 0), QSizeF(size)).adjusted(8, 8, -8, -8));
+    }
+    image.paintEngine()->setSystemClip(QRegion());
+    return image;
+}
+
+// Device pixels where the two pictures differ at all that lie outside area
+// (window points).
+qint64 changedOutside(const QImage& a, const QImage& b, const QRegion& area, double scale, QPoint* first) {
+    qint64 outside = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (p[x] != q[x] && !area.contains(QPoint(int(x / scale), int(y / scale)))) {
+                if (outside++ == 0)
+                    *first = QPoint(x, y);
+            }
+    }
+    return outside;
+}
+
 QImage ocean(int layers, double T) {
     QImage image = TestImages::transparent(QSize(300, 120));
     QPainter painter(&image);
@@ -94,6 +136,9 @@ private slots:
     void morphRimFadesOut();
     void morphAsItsPiecesSay_data();
     void morphAsItsPiecesSay();
+    void repaintingTheMovingArea_data();
+    void repaintingTheMovingArea();
+    void movingAreaOnceGrownIsTheRimAndTheLines();
     void oceanLayerOutline_data();
     void oceanLayerOutline();
     void oceanOpacity_data();
@@ -321,6 +366,83 @@ void TestWaveDrawings::morphAsItsPiecesSay() {
              qPrintable(QString::number(TestImages::worstDifference(reference, plain))));
     QVERIFY2(differing(fast, plain) <= 0.005,
              qPrintable(QString::number(100 * differing(fast, plain)) + " %"));
+}
+
+namespace {
+
+void framePairs() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("k0");
+    QTest::addColumn<double>("k1");
+    QTest::addColumn<double>("t0");
+    QTest::addColumn<double>("t1");
+    struct Pair {
+        double k0, k1, t0, t1;
+    };
+    // Grown: a frame apart, and far apart; growing: from the point, round,
+    // bending, finishing.
+    const Pair pairs[] = {{1, 1, 3.0, 3.0 + 1.0 / 60}, {1, 1, 0.7, 12.9},       {1, 1, 5.1, 5.35},
+                          {0, 0.05, 0, 0.08},          {0.3, 0.34, 0.48, 0.55}, {0.5, 0.55, 0.8, 0.88},
+                          {0.7, 0.74, 1.12, 1.19},     {0.96, 1, 1.54, 1.6}};
+    for (QSize size : {QSize(540, 720), QSize(1920, 1080), QSize(120, 90)})
+        for (double scale : {1.0, 2.0})
+            for (const Pair& p : pairs)
+                QTest::addRow("%dx%d %gx k %.2f-%.2f t %.2f-%.2f", size.width(), size.height(), scale, p.k0,
+                              p.k1, p.t0, p.t1)
+                    << size << scale << p.k0 << p.k1 << p.t0 << p.t1;
+}
+
+} // namespace
+
+void TestWaveDrawings::repaintingTheMovingArea_data() {
+    framePairs();
+}
+
+void TestWaveDrawings::repaintingTheMovingArea() {
+    // Every pixel that differs between the two frames, or between the first
+    // and one halfway, lies in the area; cleared and painted only there over
+    // the first frame, the window holds exactly the next frame as painted
+    // whole: no seam.
+    QFETCH(QSize, size);
+    QFETCH(double, scale);
+    QFETCH(double, k0);
+    QFETCH(double, k1);
+    QFETCH(double, t0);
+    QFETCH(double, t1);
+    const QRectF target = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(8, 8, -8, -8);
+    const QRegion area = WaveMorph::movingArea(k0, k1, target);
+    const QImage first = backdropFrame(size, scale, k0, t0);
+    const QImage next = backdropFrame(size, scale, k1, t1);
+    QPoint where;
+    const auto at = [&where](qint64 n) {
+        return qPrintable(
+            QStringLiteral("%1 pixels, the first at %2, %3").arg(n).arg(where.x()).arg(where.y()));
+    };
+    const qint64 halfway =
+        changedOutside(first, backdropFrame(size, scale, (k0 + k1) / 2, (t0 + t1) / 2), area, scale, &where);
+    QVERIFY2(halfway == 0, qPrintable(at(halfway)));
+    const qint64 outside = changedOutside(first, next, area, scale, &where);
+    QVERIFY2(outside == 0, qPrintable(at(outside)));
+    const QImage repainted = backdropFrame(size, scale, k1, t1, area & QRect(QPoint(0, 0), size), first);
+    const qint64 seams = changedOutside(repainted, next, QRegion(), scale, &where);
+    QVERIFY2(seams == 0, qPrintable(at(seams)));
+}
+
+void TestWaveDrawings::movingAreaOnceGrownIsTheRimAndTheLines() {
+    // Grown, the area is the same at every time and leaves the still water
+    // out: the rim reaches a few points in, the lines cross in bands.
+    const QRectF target(8, 8, 524, 704);
+    const QRegion area = WaveMorph::movingArea(1, 1, target);
+    QCOMPARE(WaveMorph::movingArea(1, 1, target), area);
+    qint64 pixels = 0;
+    for (const QRect& r : area)
+        pixels += qint64(r.width()) * r.height();
+    QVERIFY2(pixels < 540 * 720 / 3, qPrintable(QString::number(pixels)));
+    QVERIFY(area.contains(QPoint(3, 360)) && area.contains(QPoint(270, 10)));
+    QVERIFY(!area.contains(QPoint(270, 360)) && !area.contains(QPoint(20, 100)));
+    const QRegion growing = WaveMorph::movingArea(0.05, 0.08, target);
+    QVERIFY(growing.boundingRect().width() < 540 && growing.contains(QPoint(270, 360)));
 }
 
 void TestWaveDrawings::oceanLayerOutline_data() {

@@ -1,12 +1,16 @@
 #include "scenes/OpeningViews.h"
 
+#include "PinnedClock.h"
 #include "TestSupport.h"
 #include "companion/Aura.h"
+#include "kit/AnimationTime.h"
+#include "kit/WaveDrawings.h"
 #include "kit/WaveStyle.h"
 #include "platform/Clock.h"
 #include "scenes/OpeningStage.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -169,6 +173,57 @@ private slots:
         WaveMorphView growing(clock.uptime(), target, 1.6, clock);
         QCOMPARE(growing.progressAt(clock.uptime() + 0.8), 0.5);
         QCOMPARE(growing.progressAt(clock.uptime() + 9), 1.0);
+    }
+
+    void theWaveRepaintsOnlyWhatMoves() {
+        // Each tick asks for what can move until the tick after next: the
+        // whole view first, the outline's box while growing, everything as
+        // it finishes, then the rim and the line bands alone.
+        struct Recording : WaveMorphView {
+            using WaveMorphView::WaveMorphView;
+            void paintEvent(QPaintEvent* event) override {
+                painted.push_back(event->region());
+                WaveMorphView::paintEvent(event);
+            }
+            std::vector<QRegion> painted;
+        };
+        PinnedClock pinned(AnimationTime::referenceDate().addSecs(5000));
+        ManualClock& clock = pinned.clock;
+        const QRectF target(8, 8, 524, 704);
+        Recording view(clock.uptime() + 0.1, target, 1.6, clock);
+        view.resize(540, 720);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto tick = [&] {
+            view.painted.clear();
+            clock.advance(1.0 / 60);
+            QCoreApplication::processEvents();
+            return view.painted.empty() ? QRegion() : view.painted.back();
+        };
+        const QRegion whole(view.rect());
+        tick();
+        QVERIFY(!view.painted.empty());
+        const QRegion early = tick();
+        QVERIFY(!early.isEmpty() && early.boundingRect().width() < 100);
+        QVERIFY(early.contains(QPoint(270, 360)));
+        // Growing, the box soon spans the view; once grown, the area is fixed.
+        const QRegion grown = WaveMorph::movingArea(1, 1, target) & view.rect();
+        QRegion region;
+        bool finished = false;
+        for (int i = 0; i < 200 && !(finished && region != whole); ++i) {
+            region = tick();
+            finished |= view.progressAt(clock.uptime()) >= 1;
+        }
+        QCOMPARE(region, grown);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(tick(), grown);
+        // A resize paints everything again.
+        view.painted.clear();
+        view.resize(540, 700);
+        QCoreApplication::processEvents();
+        QVERIFY(!view.painted.empty());
+        QCOMPARE(view.painted.front(), QRegion(view.rect()));
+        QCOMPARE(tick(), WaveMorph::movingArea(1, 1, target) & view.rect());
     }
 };
 

@@ -91,6 +91,34 @@ class TestDrawingFidelity : public QObject {
         QVERIFY(reference != plain);
     }
 
+    // Rows of the companion's aura, the form button's and the meditation's
+    // orb at the times given, at both scales; breathing, each row's radius is
+    // one of its own, a little off the orb's.
+    static void auraRows(std::initializer_list<double> times, bool breathing) {
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("t");
+        QTest::addColumn<double>("scale");
+        const struct {
+            const char* name;
+            double radius;
+            QSize size;
+        } orbs[] = {{"aura form", 35, {116, 149}}, {"form button", 10.5, {34, 36}}, {"orb", 141, {470, 470}}};
+        int row = 0;
+        for (const auto& orb : orbs)
+            for (double scale : {1.0, 2.0})
+                for (double t : times) {
+                    if (!breathing) {
+                        QTest::addRow("%s t=%.2f %gx", orb.name, t, scale)
+                            << orb.radius << orb.size << t << scale;
+                        continue;
+                    }
+                    const double radius = orb.radius * (0.97 + 0.0031 * ++row);
+                    QTest::addRow("%s r=%.4f t=%.2f %gx", orb.name, radius, t, scale)
+                        << radius << orb.size << t << scale;
+                }
+    }
+
 private slots:
     void cleanup() { VectorLayer::setBypassed(false); }
 
@@ -196,22 +224,7 @@ private slots:
     // The aura's kept strokes, turned into place, once strokes for many other
     // phases are kept: the companion's aura, the form button's and the
     // meditation's orb.
-    void turningAura_data() {
-        QTest::addColumn<double>("radius");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<double>("t");
-        QTest::addColumn<double>("scale");
-        const struct {
-            const char* name;
-            double radius;
-            QSize size;
-        } orbs[] = {{"aura form", 35, {116, 149}}, {"form button", 10.5, {34, 36}}, {"orb", 141, {470, 470}}};
-        for (const auto& orb : orbs)
-            for (double scale : {1.0, 2.0})
-                for (double t : {0.0, 4.36, 12.8, 18.3, 777.7, 9999.9})
-                    QTest::addRow("%s t=%.2f %gx", orb.name, t, scale)
-                        << orb.radius << orb.size << t << scale;
-    }
+    void turningAura_data() { auraRows({0.0, 4.36, 12.8, 18.3, 777.7, 9999.9}, false); }
 
     void turningAura() {
         QFETCH(double, radius);
@@ -225,6 +238,20 @@ private slots:
             QPainter p(&none);
             drawAura(p, center, radius, 0.173 * i, 1);
         }
+        verifyAlike(
+            [&] { return render(size, scale, [&](QPainter& p) { drawAura(p, center, radius, t, 1); }); });
+    }
+
+    // An orb whose radius changes every frame (the breathing orb) is built
+    // anew each time: every row a radius drawn for the first time.
+    void breathingAura_data() { auraRows({0.0, 4.36, 12.8, 777.7}, true); }
+
+    void breathingAura() {
+        QFETCH(double, radius);
+        QFETCH(QSize, size);
+        QFETCH(double, t);
+        QFETCH(double, scale);
+        const QPointF center(size.width() / 2.0 - 0.21, size.height() / 2.0 + 0.37);
         verifyAlike(
             [&] { return render(size, scale, [&](QPainter& p) { drawAura(p, center, radius, t, 1); }); });
     }
