@@ -79,10 +79,21 @@ QPolygonF ring(const QPointF& c, double R, double A, double k, double s, double 
             out[i] = QPointF(c.x() + rho * table->cosTheta[j], c.y() + rho * table->sinTheta[j]);
         }
     } else {
+        // θ and the wave's phase each advance by a fixed step: their sines
+        // and cosines turn by a rotation from one point to the next.
+        const double step = 2.0 * std::numbers::pi / n;
+        const double cosStep = std::cos(step), sinStep = std::sin(step);
+        const double cosWave = std::cos(k * step), sinWave = std::sin(k * step);
+        double cosTheta = 1, sinTheta = 0, sinPhase = std::sin(s * t), cosPhase = std::cos(s * t);
         for (int i = 0; i < n; ++i) {
-            const double theta = 2.0 * std::numbers::pi * i / n;
-            const double rho = R + A * std::sin(s * t + k * theta);
-            out[i] = QPointF(c.x() + rho * std::cos(theta), c.y() + rho * std::sin(theta));
+            const double rho = R + A * sinPhase;
+            out[i] = QPointF(c.x() + rho * cosTheta, c.y() + rho * sinTheta);
+            const double nextCos = cosTheta * cosStep - sinTheta * sinStep;
+            sinTheta = sinTheta * cosStep + cosTheta * sinStep;
+            cosTheta = nextCos;
+            const double nextSin = sinPhase * cosWave + cosPhase * sinWave;
+            cosPhase = cosPhase * cosWave - sinPhase * sinWave;
+            sinPhase = nextSin;
         }
     }
     out[n] = out[0];

@@ -36,20 +36,21 @@ namespace {
 
 QPointF unitNormal(QPointF from, QPointF to) {
     const QPointF d = to - from;
-    const double length = std::hypot(d.x(), d.y());
+    const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
     return QPointF(-d.y() / length, d.x() / length);
 }
 
 // The stroke's outline into out: the points along the left side, then those
-// along the right side backwards. Returns how many belong to the left side
-// of a closed line (its two sides are rings of their own), else -1.
-qsizetype outline(const QPolygonF& points, double width, bool closed, QPolygonF& out) {
+// along the right side backwards; with ringsClosed, a closed line's rings
+// each end on their first point. Returns where the second ring of a closed
+// line starts, else -1.
+qsizetype outline(const QPolygonF& points, double width, bool closed, bool ringsClosed, QPolygonF& out) {
     out.clear();
     // Points (almost) on top of the one before carry no direction.
     const auto same = [](QPointF a, QPointF b) {
         return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y()) < 1e-6;
     };
-    thread_local std::vector<QPointF> p;
+    thread_local std::vector<QPointF> p, normals;
     p.clear();
     p.reserve(size_t(points.size()));
     for (const QPointF& q : points)
@@ -57,59 +58,62 @@ qsizetype outline(const QPolygonF& points, double width, bool closed, QPolygonF&
             p.push_back(q);
     if (closed && p.size() > 1 && same(p.front(), p.back()))
         p.pop_back();
-    const qsizetype n = qsizetype(p.size());
+    const size_t n = p.size();
     if (n < 2 || !(width > 0))
         return -1;
     if (n == 2)
         closed = false;
 
     const double half = width / 2.0;
-    const qsizetype segments = closed ? n : n - 1;
-    thread_local std::vector<QPointF> normals;
-    normals.resize(size_t(segments));
-    for (qsizetype i = 0; i < segments; ++i)
-        normals[size_t(i)] = unitNormal(p[size_t(i)], p[size_t((i + 1) % n)]);
+    const size_t segments = closed ? n : n - 1;
+    normals.resize(segments);
+    for (size_t i = 0; i + 1 < n; ++i)
+        normals[i] = unitNormal(p[i], p[i + 1]);
+    if (closed)
+        normals[n - 1] = unitNormal(p[n - 1], p[0]);
 
-    // Each side has one point a join, two where a join is bevelled: the left
-    // side fills out from the front, the right one from the back.
-    qsizetype bevels = 0;
-    const auto along = [&](qsizetype i) {
-        const QPointF in = normals[size_t((i - 1 + segments) % segments)];
-        const QPointF out = normals[size_t(i)];
-        return QPointF::dotProduct(in + out, out); // 1 + cos of the turn
-    };
-    // Past the limit the mitre would be more than ten widths long.
+    // Each side has a point a join, two where a join is bevelled: past the
+    // limit the mitre would be more than ten widths long.
     constexpr double limit = 2.0 * 0.01;
-    for (qsizetype i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i)
-        if (along(i) < limit)
-            ++bevels;
-    const qsizetype side = n + bevels;
+    const auto along = [&](size_t i) { // 1 + cos of the turn
+        const QPointF next = normals[i];
+        return QPointF::dotProduct(normals[i == 0 ? segments - 1 : i - 1] + next, next);
+    };
+    size_t bevels = 0;
+    for (size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i)
+        bevels += along(i) < limit;
+    // The left side from the front, the right one backwards from the back.
+    const bool repeat = closed && ringsClosed;
+    const qsizetype side = qsizetype(n + bevels) + (repeat ? 1 : 0);
     out.resize(2 * side);
     QPointF* left = out.data();
-    QPointF* right = out.data() + 2 * side; // written backwards
-    for (qsizetype i = 0; i < n; ++i) {
-        const QPointF at = p[size_t(i)];
-        const bool end = !closed && (i == 0 || i == n - 1);
-        if (end) {
-            const QPointF normal = normals[size_t(i == 0 ? 0 : segments - 1)] * half;
+    QPointF* right = out.data() + 2 * side - (repeat ? 1 : 0);
+    for (size_t i = 0; i < n; ++i) {
+        const QPointF at = p[i];
+        if (!closed && (i == 0 || i == n - 1)) {
+            const QPointF normal = normals[i == 0 ? 0 : segments - 1] * half;
             *left++ = at + normal;
             *--right = at - normal;
             continue;
         }
-        const QPointF in = normals[size_t((i - 1 + segments) % segments)];
-        const QPointF out = normals[size_t(i)];
-        const QPointF bisector = in + out;
-        const double a = QPointF::dotProduct(bisector, out);
+        const QPointF in = normals[i == 0 ? segments - 1 : i - 1];
+        const QPointF next = normals[i];
+        const QPointF bisector = in + next;
+        const double a = QPointF::dotProduct(bisector, next);
         if (a < limit) {
             *left++ = at + in * half;
-            *left++ = at + out * half;
+            *left++ = at + next * half;
             *--right = at - in * half;
-            *--right = at - out * half;
+            *--right = at - next * half;
             continue;
         }
         const QPointF mitre = bisector * (half / a);
         *left++ = at + mitre;
         *--right = at - mitre;
+    }
+    if (repeat) {
+        *left = out.first();
+        out.last() = out[side];
     }
     return closed ? side : -1;
 }
@@ -120,31 +124,26 @@ QPainterPath strokeArea(const QPolygonF& points, double width, bool closed) {
     QPainterPath area;
     area.setFillRule(Qt::WindingFill);
     thread_local QPolygonF sides;
-    const qsizetype left = outline(points, width, closed, sides);
+    const qsizetype second = outline(points, width, closed, false, sides);
     if (sides.isEmpty())
         return area;
-    if (left < 0) {
+    if (second < 0) {
         area.addPolygon(sides);
         area.closeSubpath();
     } else {
-        area.addPolygon(sides.first(left));
+        area.addPolygon(sides.first(second));
         area.closeSubpath();
-        area.addPolygon(sides.sliced(left));
+        area.addPolygon(sides.sliced(second));
         area.closeSubpath();
     }
     return area;
 }
 
 QPolygonF strokePolygon(const QPolygonF& points, double width, bool closed) {
+    // Each ring closed on its own: the step from the first to the second and
+    // the closing step back cover nothing.
     QPolygonF polygon;
-    const qsizetype left = outline(points, width, closed, polygon);
-    if (left >= 0) {
-        // Each ring closed on its own: the step from the first to the second
-        // and the closing step back cover nothing.
-        const QPointF inner = polygon[left];
-        polygon.insert(left, polygon.first());
-        polygon.append(inner);
-    }
+    outline(points, width, closed, true, polygon);
     return polygon;
 }
 

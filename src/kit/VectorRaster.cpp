@@ -225,6 +225,31 @@ inline __m128i alphas(__m128i v) {
     _mm_storeu_si128(q, _mm_packus_epi16(lo, hi));
 }
 
+// Four pixels in colours of their own (a gradient's) at one coverage.
+[[gnu::always_inline]] inline void blendColors(quint32* p, __m128i colors, quint32 cover, __m128i cover16,
+                                               bool source) {
+    const __m128i zero = _mm_setzero_si128();
+    if (cover < 255) {
+        blendFour(p, _mm_unpacklo_epi8(colors, zero), _mm_unpackhi_epi8(colors, zero), cover16, cover16,
+                  source);
+        return;
+    }
+    // Whole pixels: the colours over what is there by their alpha, the
+    // same sums as above with the coverage's product left out.
+    auto* q = reinterpret_cast<__m128i*>(p);
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000));
+    if (source || _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(colors, opaque), opaque)) == 0xffff) {
+        _mm_storeu_si128(q, colors);
+        return;
+    }
+    const __m128i full = _mm_set1_epi16(255), d = _mm_loadu_si128(q);
+    const __m128i keepLo = _mm_sub_epi16(full, alphas(_mm_unpacklo_epi8(colors, zero)));
+    const __m128i keepHi = _mm_sub_epi16(full, alphas(_mm_unpackhi_epi8(colors, zero)));
+    const __m128i lo = rounded(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keepLo));
+    const __m128i hi = rounded(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keepHi));
+    _mm_storeu_si128(q, _mm_add_epi8(colors, _mm_packus_epi16(lo, hi)));
+}
+
 // Four pixels side by side in one colour, each at a coverage of its own (in
 // 32-bit lanes): an edge crossing a row at a shallow angle, a thin line.
 [[gnu::always_inline]] inline void blendFour(quint32* p, __m128i coverage, __m128i color, bool source) {
@@ -1113,7 +1138,7 @@ void Paint::blend(const Target& target, int y, const Run* runs, int count) const
 #ifdef __SSE2__
         // Four pixels a step, by the same sums as one at a time below.
         if (x1 - x >= 4) {
-            const __m128i zero = _mm_setzero_si128(), cover16 = _mm_set1_epi16(short(cover));
+            const __m128i cover16 = _mm_set1_epi16(short(cover));
             const __m128d lastd = _mm_set1_pd(last), half = _mm_set1_pd(0.5);
             const auto position = [&](__m128d xs) {
                 __m128d u = _mm_add_pd(_mm_set1_pd(u0), _mm_mul_pd(_mm_set1_pd(du), xs));
@@ -1143,8 +1168,7 @@ void Paint::blend(const Target& target, int y, const Run* runs, int count) const
                                        int(table[_mm_cvtsi128_si32(_mm_srli_si128(index, 4))]),
                                        int(table[_mm_cvtsi128_si32(hi)]),
                                        int(table[_mm_cvtsi128_si32(_mm_srli_si128(hi, 4))]));
-                    blendFour(row + x, _mm_unpacklo_epi8(colors, zero), _mm_unpackhi_epi8(colors, zero),
-                              cover16, cover16, source);
+                    blendColors(row + x, colors, cover, cover16, source);
                 }
             }
             for (; x + 4 <= x1; x += 4) {
@@ -1153,8 +1177,7 @@ void Paint::blend(const Target& target, int y, const Run* runs, int count) const
                 _mm_store_si128(reinterpret_cast<__m128i*>(index + 4), position(_mm_setr_pd(x + 2, x + 3)));
                 const __m128i colors = _mm_setr_epi32(int(table[index[0]]), int(table[index[1]]),
                                                       int(table[index[4]]), int(table[index[5]]));
-                blendFour(row + x, _mm_unpacklo_epi8(colors, zero), _mm_unpackhi_epi8(colors, zero), cover16,
-                          cover16, source);
+                blendColors(row + x, colors, cover, cover16, source);
             }
         }
 #endif

@@ -90,6 +90,7 @@ void TestAura::ringOutline_data() {
     QTest::newRow("body at 1.3") << 35.0 << 3.5 << 6.0 << 3.0 << 1.3;
     QTest::newRow("outer ring at 2.7") << 44.8 << 2.8 << 4.0 << -2.0 << 2.7;
     QTest::newRow("large orb late") << 141.0 << 14.1 << 6.0 << 3.0 << 9999.9;
+    QTest::newRow("very large, 1500 points") << 600.0 << 60.0 << 6.0 << 3.0 << 4321.0;
 }
 
 void TestAura::ringOutline() {

@@ -228,6 +228,45 @@ private slots:
             turn.translate(44, 36).rotate(31).scale(1.6, 0.7).translate(-44, -36);
             disc({44, 36}, 12.5, QRectF(30.4, 23.1, 28.7, 26.2), turn);
         };
+        // A line and a stroked polyline crossing many pixels in each row,
+        // over the 64th cell of a row at 2x, and a gradient over whole and
+        // partly covered pixels.
+        const Draw longShallow = [](QPainter& p) {
+            p.fillRect(QRectF(0, 0, 60, 50), QColor(250, 240, 220));
+            p.setPen(QPen(QColor(20, 60, 160, 200), 2.5));
+            p.drawLine(QPointF(0.7, 9.3), QPointF(59.2, 14.1));
+            p.setPen(QPen(QColor(160, 30, 30), 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const QPointF wave[] = {{58.4, 19.6}, {31.2, 21.35}, {1.9, 20.1}};
+            p.drawPolyline(wave, 3);
+            QLinearGradient g(QPointF(2, 0), QPointF(58, 0));
+            g.setColorAt(0, QColor(250, 230, 90, 120));
+            g.setColorAt(1, QColor(20, 40, 120));
+            const QPointF band[] = {{1.4, 27.2}, {58.7, 30.9}, {58.1, 46.6}, {2.6, 44.1}};
+            p.setPen(Qt::NoPen);
+            p.setBrush(g);
+            p.drawPolygon(band, 4);
+        };
+        // Clips given again on a restore, and another clip where one was.
+        const Draw restored = [](QPainter& p) {
+            p.fillRect(QRectF(0, 0, 60, 50), QColor(250, 240, 220));
+            QPainterPath outer;
+            outer.addEllipse(QRectF(3.5, 2.5, 53, 45));
+            p.setClipPath(outer);
+            p.fillRect(QRectF(0, 0, 60, 14.5), QColor(200, 40, 30, 170));
+            // The same outline again elsewhere, then another one there.
+            for (int i = 0; i < 3; ++i) {
+                p.save();
+                QPainterPath inner;
+                inner.addEllipse(i < 2 ? QRectF(8.5, 8.25, 20.5, 34.5) : QRectF(-2.5, 20.25, 30, 12));
+                if (i > 0)
+                    p.translate(22, 0);
+                p.setClipPath(inner, Qt::IntersectClip);
+                p.fillRect(QRectF(0, 0, 60, 50), QColor(20, 60, 160, 150));
+                p.restore();
+            }
+            p.translate(1.5, 0.5);
+            p.fillRect(QRectF(-2, 34.5, 64, 16), QColor(30, 140, 60, 200));
+        };
         const Draw focal = [](QPainter& p) {
             QRadialGradient g(QPointF(30, 25), 22, QPointF(24, 19));
             g.setColorAt(0, QColor(180, 220, 250, 230));
@@ -266,6 +305,9 @@ private slots:
                 << radials << scale << 4;
             QTest::newRow(qPrintable("radial gradient with a focal point, drawn by Qt" + at))
                 << focal << scale << 0;
+            QTest::newRow(qPrintable("long shallow edges, a linear gradient over them" + at))
+                << longShallow << scale << 4;
+            QTest::newRow(qPrintable("clips saved and restored" + at)) << restored << scale << 4;
         }
     }
 
@@ -294,12 +336,16 @@ private slots:
         });
         QTest::newRow("the other fill rule")
             << fillKept << Draw([body](QPainter& p) { p.setClipPath(body(Qt::WindingFill)); });
-        QTest::newRow("inside an earlier clip") << Draw([](QPainter& p) {
+        const Draw fillClipped = [](QPainter& p) {
             QPainterPath earlier;
             earlier.addEllipse(QRectF(14.5, -20, 70, 56.5));
             p.setClipPath(earlier);
             p.fillPath(kept, QColor(40, 120, 200, 210));
-        }) << Draw([](QPainter& p) { p.setClipPath(kept, Qt::IntersectClip); });
+        };
+        QTest::newRow("inside an earlier clip")
+            << fillClipped << Draw([](QPainter& p) { p.setClipPath(kept, Qt::IntersectClip); });
+        QTest::newRow("in place of an earlier clip")
+            << fillClipped << Draw([](QPainter& p) { p.setClipPath(kept, Qt::ReplaceClip); });
         QTest::newRow("a gradient fill, turned") << Draw([](QPainter& p) {
             p.translate(30, 25);
             p.rotate(-14);
