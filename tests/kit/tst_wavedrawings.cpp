@@ -416,8 +416,7 @@ void TestWaveDrawings::repaintingTheMovingArea() {
     const QImage next = backdropFrame(size, scale, k1, t1);
     QPoint where;
     const auto at = [&where](qint64 n) {
-        return qPrintable(
-            QStringLiteral("%1 pixels, the first at %2, %3").arg(n).arg(where.x()).arg(where.y()));
+        return QStringLiteral("%1 pixels, the first at %2, %3").arg(n).arg(where.x()).arg(where.y());
     };
     const qint64 halfway =
         changedOutside(first, backdropFrame(size, scale, (k0 + k1) / 2, (t0 + t1) / 2), area, scale, &where);
