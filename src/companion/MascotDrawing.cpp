@@ -19,10 +19,6 @@ namespace {
 constexpr double pi = std::numbers::pi;
 constexpr double degrees = 180 / pi;
 
-QColor ink(double opacity = 1) {
-    return Color::withOpacity(Color::devaInk(), opacity);
-}
-
 // Qt 6.4's raster engine hands every blended fill of 96 spans or more to its
 // thread pool and waits, some 30 us a call at the companion's size: most of a
 // frame. Source mode draws an opaque colour with the same pixels as SourceOver
@@ -66,6 +62,29 @@ QColor over(const QColor& ground, const QColor& c, double opacity) {
     return r;
 }
 
+// The figure's colours as brushes made once: a brush made from a colour
+// allocates, some forty times a frame.
+struct Brushes {
+    QBrush ink = Color::devaInk(), cream = Color::devaCream(), green = Color::devaGreen(),
+           deep = Color::devaDeep(), warm = Color::devaWarm(), white = QColor(Qt::white),
+           terracotta = Color::devaTerracotta(), leather = Color::devaLeather(),
+           leatherDark = Color::devaLeatherDark(), brass = Color::devaBrass(),
+           cord = Color::withOpacity(Color::devaInk(), 0.75);
+    QBrush cheeks = over(Color::devaGreen(), Color::devaWarm(), 0.55);
+    QBrush pageEdges = over(Color::devaCream(), Color::devaInk(), 0.22);
+    QBrush spineLeft = over(Color::devaDeep(), Color::devaCream(), 0.25);
+    QBrush spineRight = over(Color::devaGreen(), Color::devaCream(), 0.25);
+    QBrush stitch = over(Color::devaLeather(), Color::devaCream(), 0.3);
+    QBrush waves[3] = {over(Color::devaGreen(), Color::devaCream(), 0.6),
+                       over(Color::devaGreen(), Color::devaCream(), 0.6 - 0.18),
+                       over(Color::devaGreen(), Color::devaCream(), 0.6 - 0.18 * 2)};
+};
+
+const Brushes& brushes() {
+    static const Brushes made;
+    return made;
+}
+
 // Qt's stroker is three times slower to rasterise than a fill of the same
 // outline, so the figure's curves and outlines are filled: an open line as
 // the polygon around it, a closed outline as a ring of ink under the fill.
@@ -91,7 +110,7 @@ public:
         ++m_count;
     }
 
-    void fill(QPainter& p, const QColor& c, bool roundCaps) {
+    void fill(QPainter& p, const QBrush& b, bool roundCaps) {
         if (m_count < 2)
             return;
         QPointF out[2 * maxPoints + 2 * 17];
@@ -115,7 +134,7 @@ public:
         if (roundCaps)
             cap(0, -1);
         p.setPen(Qt::NoPen);
-        p.setBrush(c);
+        p.setBrush(b);
         p.drawPolygon(out, n, Qt::WindingFill);
     }
 
@@ -157,7 +176,7 @@ QPointF unit(QPointF v, QPointF fallback) {
 }
 
 // A quadratic curve stroked with butt or round caps.
-void strokeQuad(QPainter& p, QPointF a, QPointF c, QPointF b, double width, const QColor& colour,
+void strokeQuad(QPainter& p, QPointF a, QPointF c, QPointF b, double width, const QBrush& colour,
                 bool roundCaps = true) {
     StrokeOutline line(p, width);
     const QPointF chord = unit(b - a, {1, 0});
@@ -171,7 +190,7 @@ void strokeQuad(QPainter& p, QPointF a, QPointF c, QPointF b, double width, cons
 }
 
 // A polyline stroked with mitre joins (all of its turns are gentle) and round caps.
-void strokePolyline(QPainter& p, const QPointF* pts, int count, double width, const QColor& colour) {
+void strokePolyline(QPainter& p, const QPointF* pts, int count, double width, const QBrush& colour) {
     StrokeOutline line(p, width);
     QPointF previous = unit(pts[1] - pts[0], {1, 0});
     for (int i = 0; i < count; ++i) {
@@ -187,8 +206,8 @@ void strokePolyline(QPainter& p, const QPointF* pts, int count, double width, co
 
 // The figure's shapes are filled with the pen off: a plain drawPath, without
 // fillPath's saving and restoring of the pen and brush around each fill.
-void fill(QPainter& p, const QPainterPath& path, const QColor& c) {
-    p.setBrush(c);
+void fill(QPainter& p, const QPainterPath& path, const QBrush& b) {
+    p.setBrush(b);
     p.drawPath(path);
 }
 
@@ -228,13 +247,13 @@ Outlined outlinedEllipse(const QRectF& r, double width) {
     return o;
 }
 
-void fillOutlined(QPainter& p, const Outlined& shape, const QColor& fillColour) {
-    fill(p, shape.ink, ink());
+void fillOutlined(QPainter& p, const Outlined& shape, const QBrush& fillColour) {
+    fill(p, shape.ink, brushes().ink);
     fill(p, shape.inside, fillColour);
 }
 
 // A shape made once about the origin, drawn with its origin at `at`.
-void fillOutlinedAt(QPainter& p, QPointF at, const Outlined& shape, const QColor& fillColour) {
+void fillOutlinedAt(QPainter& p, QPointF at, const Outlined& shape, const QBrush& fillColour) {
     const QTransform kept = p.transform();
     p.translate(at);
     fillOutlined(p, shape, fillColour);
@@ -277,7 +296,7 @@ void fillShadow(QPainter& p, const QRectF& r, const QColor& c) {
 }
 
 // A translucent rectangle, in bands of a few device rows.
-void fillTranslucentRect(QPainter& p, const QRectF& r, const QColor& c) {
+void fillTranslucentRect(QPainter& p, const QRectF& r, const QBrush& c) {
     const QTransform device = p.deviceTransform();
     const QRectF e = device.mapRect(r);
     constexpr int maxBands = 64, bandRows = 24;
@@ -369,33 +388,38 @@ const Parts& parts() {
 
 void drawFace(QPainter& p, const MascotPose& pose, double t) {
     const Parts& s = parts();
+    const Brushes& b = brushes();
     drawBookTitle(p, {76, 92}, 9.5);
 
     const bool blinking = std::fmod(t, 4.3) > 4.16;
     if (blinking) {
         for (double ex : {62.0, 88.0})
-            strokeQuad(p, {ex - 5, 58}, {ex, 62}, {ex + 5, 58}, 2.2, Color::devaCream());
+            strokeQuad(p, {ex - 5, 58}, {ex, 62}, {ex + 5, 58}, 2.2, b.cream);
     } else {
-        fill(p, s.whites, Color::devaCream());
-        QPainterPath pupils, highlights;
+        fill(p, s.whites, b.cream);
+        // Cleared rather than made anew: a cleared path keeps its storage.
+        thread_local QPainterPath pupils, highlights;
+        pupils.clear();
+        highlights.clear();
         for (double ex : {62.0, 88.0}) {
             const QRectF pupil(ex - 3.3 + pose.look.x(), 55.5 + pose.look.y(), 6.6, 6.6);
             pupils.addEllipse(pupil);
             highlights.addEllipse(QRectF(pupil.x() + 1.9, pupil.y() + 0.9, 2, 2));
         }
-        fill(p, pupils, ink());
-        fill(p, highlights, Qt::white);
+        fill(p, pupils, b.ink);
+        fill(p, highlights, b.white);
     }
-    fill(p, s.cheeks, over(Color::devaGreen(), Color::devaWarm(), 0.55));
+    fill(p, s.cheeks, b.cheeks);
 
-    strokeQuad(p, {67, 72}, {75, 80}, {83, 72}, 2.4, Color::devaCream());
+    strokeQuad(p, {67, 72}, {75, 80}, {83, 72}, 2.4, b.cream);
 }
 
 void drawBackLabel(QPainter& p) {
     const Parts& s = parts();
-    fill(p, s.label, Color::devaCream());
-    fill(p, s.thickBars, ink());
-    fill(p, s.thinBars, ink());
+    const Brushes& b = brushes();
+    fill(p, s.label, b.cream);
+    fill(p, s.thickBars, b.ink);
+    fill(p, s.thinBars, b.ink);
 }
 
 void drawLeg(QPainter& p, double x0, double angle, double drop, double bob, double side) {
@@ -403,8 +427,8 @@ void drawLeg(QPainter& p, double x0, double angle, double drop, double bob, doub
     const QPointF foot(x0 + 26 * std::sin(angle),
                        std::min(124 + bob + std::cos(angle) * (36 + drop), 160 + drop));
     const QPointF mid = (hip + foot) / 2;
-    strokeQuad(p, hip, {mid.x() + 4 * side, mid.y()}, foot, 5.5, ink());
-    fillOutlinedAt(p, {foot.x() + 3 * side, foot.y()}, parts().shoe, Color::devaTerracotta());
+    strokeQuad(p, hip, {mid.x() + 4 * side, mid.y()}, foot, 5.5, brushes().ink);
+    fillOutlinedAt(p, {foot.x() + 3 * side, foot.y()}, parts().shoe, brushes().terracotta);
 }
 
 void drawArm(QPainter& p, QPointF shoulder, QPointF arm, bool holdsBag, double bagSwing, double side) {
@@ -412,8 +436,8 @@ void drawArm(QPainter& p, QPointF shoulder, QPointF arm, bool holdsBag, double b
     if (holdsBag)
         drawBag(p, {hand.x(), hand.y() + 1}, bagSwing);
     strokeQuad(p, shoulder, {shoulder.x() + arm.x() / 2 + 5 * side, shoulder.y() + arm.y() / 2 - 3}, hand, 5,
-               ink());
-    fillOutlinedAt(p, hand, parts().hand, Color::devaCream());
+               brushes().ink);
+    fillOutlinedAt(p, hand, parts().hand, brushes().cream);
 }
 
 } // namespace
@@ -485,7 +509,7 @@ void drawBookTitle(QPainter& p, QPointF centre, double size) {
     p.translate(centre);
     p.scale(size / 100, size / 100);
     p.setPen(Qt::NoPen);
-    p.setBrush(Color::devaWarm());
+    p.setBrush(brushes().warm);
     p.drawPath(title);
     p.restore();
 }
@@ -497,21 +521,22 @@ void bookCover(QPainter& p, double r, double t) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const OpaqueFills opaque(p);
+    const Brushes& b = brushes();
 
-    strokeQuad(p, {92, 40}, {90 - r / 2, 22}, {99 + r, 9}, 7, Color::devaWarm(), false);
+    strokeQuad(p, {92, 40}, {90 - r / 2, 22}, {99 + r, 9}, 7, b.warm, false);
     // Round caps and a round join: two round-capped strokes meeting at the tip.
     const QPointF notch[] = {{95.5 + r, 7}, {99 + r, 12}, {102.5 + r, 7}};
     for (int i = 0; i < 2; ++i)
-        strokeQuad(p, notch[i], (notch[i] + notch[i + 1]) / 2, notch[i + 1], 3, Color::devaWarm());
+        strokeQuad(p, notch[i], (notch[i] + notch[i + 1]) / 2, notch[i + 1], 3, b.warm);
 
     const Parts& s = parts();
-    fillOutlined(p, s.pages, Color::devaCream());
-    fill(p, s.pageEdges, over(Color::devaCream(), Color::devaInk(), 0.22));
-    fill(p, s.coverInk, ink());
-    fill(p, s.cover, Color::devaGreen());
-    fill(p, s.spine, Color::devaDeep());
-    fill(p, s.spineLeft, over(Color::devaDeep(), Color::devaCream(), 0.25));
-    fill(p, s.spineRight, over(Color::devaGreen(), Color::devaCream(), 0.25));
+    fillOutlined(p, s.pages, b.cream);
+    fill(p, s.pageEdges, b.pageEdges);
+    fill(p, s.coverInk, b.ink);
+    fill(p, s.cover, b.green);
+    fill(p, s.spine, b.deep);
+    fill(p, s.spineLeft, b.spineLeft);
+    fill(p, s.spineRight, b.spineRight);
 
     // Each wave is sin(phase + 2.4 pi j / 40) for j = 0 … 40, its points
     // stepped by turning (cos, sin) of the phase rather than by 41 sines.
@@ -525,7 +550,7 @@ void bookCover(QPainter& p, double r, double t) {
             c = c * stepCos - s * stepSin;
             s = next;
         }
-        strokePolyline(p, wave, 41, 1.6, over(Color::devaGreen(), Color::devaCream(), 0.6 - 0.18 * i));
+        strokePolyline(p, wave, 41, 1.6, b.waves[i]);
     }
     p.restore();
 }
@@ -539,12 +564,12 @@ void bag(QPainter& p, QPointF handle, double angle) {
     const OpaqueFills opaque(p);
     const Parts& s = parts();
 
-    strokeQuad(p, {-6, 6}, {0, -4}, {6, 6}, 2.6, ink());
-    fillOutlined(p, s.bagBody, Color::devaLeather());
-    fill(p, s.seam, Color::devaLeatherDark());
-    strokeQuad(p, {-11, 15.5}, {-11, 18.75}, {-11, 22}, 1.4,
-               over(Color::devaLeather(), Color::devaCream(), 0.3));
-    fillOutlined(p, s.clasp, Color::devaBrass());
+    const Brushes& b = brushes();
+    strokeQuad(p, {-6, 6}, {0, -4}, {6, 6}, 2.6, b.ink);
+    fillOutlined(p, s.bagBody, b.leather);
+    fill(p, s.seam, b.leatherDark);
+    strokeQuad(p, {-11, 15.5}, {-11, 18.75}, {-11, 22}, 1.4, b.stitch);
+    fillOutlined(p, s.clasp, b.brass);
     p.restore();
 }
 
@@ -564,8 +589,8 @@ void mascot(QPainter& p, const MascotPose& pose, double t) {
 
     if (pose.cord) {
         const double cx = pose.cord->x(), cy = pose.cord->y();
-        opaque.blended([&] { fillTranslucentRect(p, {cx - 0.65, -46, 1.3, cy - 4 + 46}, ink(0.75)); });
-        fillOutlinedAt(p, {cx, cy}, parts().knob, Color::devaWarm());
+        opaque.blended([&] { fillTranslucentRect(p, {cx - 0.65, -46, 1.3, cy - 4 + 46}, brushes().cord); });
+        fillOutlinedAt(p, {cx, cy}, parts().knob, brushes().warm);
     }
 
     // Body frame: hop, roll and the squeeze of the turn about the vertical axis.
