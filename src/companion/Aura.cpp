@@ -6,6 +6,7 @@
 #include "kit/Palette.h"
 #include "kit/VectorLayer.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QRadialGradient>
 #include <algorithm>
@@ -192,17 +193,94 @@ private:
     std::vector<std::unique_ptr<Shape>> m_shapes;
 };
 
-// What an orb of one radius keeps from frame to frame: the body with its
-// rim and the faint outer ring, which only turn.
+// The glow disc of one radius, which only moves: kept as images blitted at
+// whole device pixels, one for each sixteenth of a pixel its centre sits off
+// them (a disc a thirty-second of a pixel off at most).
+class GlowImages {
+public:
+    explicit GlowImages(double radius)
+        : m_radius(radius) {}
+
+    // Draws the disc around c in color, or returns false where the painter
+    // turns or stretches it, or the disc is large.
+    bool draw(QPainter& target, const QPointF& c, const QColor& color) {
+        const QTransform device = target.deviceTransform();
+        const double scale = device.m11();
+        if (device.type() > QTransform::TxScale || device.m22() != scale || !(scale > 0))
+            return false;
+        const double R = m_radius * scale;
+        if (!(R < 126))
+            return false;
+        const QPointF d = device.map(c);
+        if (!(std::abs(d.x()) < 1e6 && std::abs(d.y()) < 1e6))
+            return false;
+        const int half = int(std::ceil(R)) + 1;
+        int x = int(std::floor(d.x())), y = int(std::floor(d.y()));
+        int bx = int(std::lround((d.x() - x) * steps)), by = int(std::lround((d.y() - y) * steps));
+        if (bx == steps) {
+            bx = 0;
+            ++x;
+        }
+        if (by == steps) {
+            by = 0;
+            ++y;
+        }
+        const QImage& image = imageFor(scale, bx, by, color.rgba(), half, R);
+        // Straight onto the device pixels: no resampling.
+        const QTransform world = target.worldTransform();
+        target.save();
+        target.setWorldTransform((world.inverted() * device).inverted());
+        target.drawImage(QPoint(x - half, y - half), image);
+        target.restore();
+        return true;
+    }
+
+private:
+    static constexpr int steps = 16;
+    struct Kept {
+        double scale;
+        int bx, by;
+        QRgb color;
+        QImage image;
+    };
+
+    const QImage& imageFor(double scale, int bx, int by, QRgb color, int half, double R) {
+        for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
+            if (it->scale == scale && it->bx == bx && it->by == by && it->color == color) {
+                std::rotate(m_kept.begin(), it, it + 1);
+                return m_kept.front().image;
+            }
+        QImage image(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor::fromRgba(color));
+            QPainterPath disc;
+            disc.addEllipse(QPointF(half + double(bx) / steps, half + double(by) / steps), R, R);
+            p.drawPath(disc);
+        }
+        if (m_kept.size() >= size_t(steps))
+            m_kept.pop_back();
+        m_kept.insert(m_kept.begin(), Kept{scale, bx, by, color, std::move(image)});
+        return m_kept.front().image;
+    }
+
+    double m_radius;
+    std::vector<Kept> m_kept; // latest first
+};
+
+// What an orb of one radius keeps from frame to frame: the glow, which only
+// moves, and the body with its rim and the faint outer ring, which only turn.
 struct AuraRings {
     explicit AuraRings(double radius)
         : r(radius)
+        , glow(1.55 * r)
         , rim(r, 0.1 * r, 6, 3, 2.0, true)
-        , outer(1.28 * r, 0.08 * r, 4, -2, 1.2, false) {
-        glow.addEllipse(QPointF(), 1.55 * r, 1.55 * r);
-    }
+        , outer(1.28 * r, 0.08 * r, 4, -2, 1.2, false) {}
     double r;
-    QPainterPath glow; // around (0, 0)
+    GlowImages glow;
     TurningRing rim;
     TurningRing outer;
 };
@@ -255,11 +333,10 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
     p.setPen(Qt::NoPen);
     const QTransform base = p.worldTransform();
 
-    p.setBrush(faded(Color::oceanLight(), 0.18 * a));
-    if (kept) {
-        p.setWorldTransform(QTransform::fromTranslate(c.x(), c.y()) * base);
-        p.drawPath(kept->glow);
-    } else {
+    // Onto the target before anything else is drawn on the layer.
+    const QColor glowColor = faded(Color::oceanLight(), 0.18 * a);
+    if (!kept || !kept->glow.draw(painter, c, glowColor)) {
+        p.setBrush(glowColor);
         QPainterPath glow;
         glow.addEllipse(c, 1.55 * r, 1.55 * r);
         p.drawPath(glow);

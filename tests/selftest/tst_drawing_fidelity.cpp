@@ -326,6 +326,30 @@ private slots:
             return status == 0 ? QImage(path) : QImage();
         });
     }
+
+    // A kept orb whose centre drifts by a fraction of a pixel from frame to
+    // frame, as the bobbing one does: compared at several fractions of both
+    // axes, after many other fractions were drawn.
+    void driftingAura_data() { auraRows({0.0, 4.36, 777.7}, false); }
+
+    void driftingAura() {
+        QFETCH(double, radius);
+        QFETCH(QSize, size);
+        QFETCH(double, t);
+        QFETCH(double, scale);
+        QImage none(1, 1, QImage::Format_ARGB32_Premultiplied);
+        for (int i = 0; i < 200; ++i) {
+            QPainter p(&none);
+            drawAura(p, QPointF(0.0173 * i, 0.0311 * i), radius, 0.173 * i, 1);
+        }
+        for (double dy : {0.03, 0.27, 0.5, 0.81, 0.97}) {
+            const QPointF center(size.width() / 2.0 + 0.41 * dy, size.height() / 2.0 + dy);
+            verifyAlike(
+                [&] { return render(size, scale, [&](QPainter& p) { drawAura(p, center, radius, t, 1); }); });
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
 };
 
 QTEST_MAIN(TestDrawingFidelity)
