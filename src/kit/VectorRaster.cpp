@@ -759,23 +759,44 @@ QRect Coverage::paint(bool evenOdd, const Paint& paint, const Target& target, co
     } else {
         if (clip && m_clipRow.size() < size_t(m_w))
             m_clipRow.resize(size_t(m_w));
-        // Row after row with the rule and the clip fixed, each row inlined.
+        // Row after row with the rule and the clip fixed, each row inlined;
+        // what the rows need is held apart from the members, which a store
+        // into the cells could otherwise change as far as the compiler knows.
         const auto rows = [&](auto oddEven, auto clipping) {
             constexpr bool rule = decltype(oddEven)::value, clipped = decltype(clipping)::value;
+            if (isEmpty())
+                return;
             const bool source = paint.isSource();
-            for (int r = m_firstRow; r <= m_lastRow; ++r) {
-                const int y = m_box.top() + r;
-                // Indexed by cell.
-                quint32* row = reinterpret_cast<quint32*>(target.bits +
-                                                          qsizetype(y - target.origin.y()) * target.stride) +
-                               (m_box.left() - target.origin.x());
+            const int stride = m_stride, words = m_words, width = m_w, boxLeft = m_box.left(),
+                      boxTop = m_box.top(), lastRow = m_lastRow;
+            qint32* acc = m_acc.data() + qsizetype(m_firstRow) * stride;
+            quint64* touched = m_touched.data() + qsizetype(m_firstRow) * words;
+            quint8* clipRow = m_clipRow.data();
+            // Indexed by cell.
+            quint32* row =
+                reinterpret_cast<quint32*>(target.bits + qsizetype(boxTop + m_firstRow - target.origin.y()) *
+                                                             target.stride) +
+                (boxLeft - target.origin.x());
+            const qsizetype rowStep = target.stride / qsizetype(sizeof(quint32));
+            int l = INT_MAX, rt = INT_MIN, t = INT_MAX, b = INT_MIN;
+            for (int r = m_firstRow; r <= lastRow; ++r, acc += stride, touched += words, row += rowStep) {
+                const int y = boxTop + r;
                 const Run* c = nullptr;
                 int n = 0;
                 if constexpr (clipped)
                     std::tie(c, n) = clip->row(y);
-                const auto done = paintRow<rule, clipped>(r, row, paint.rowColor(y), source, c, n);
-                if (done.first < done.second)
-                    changed(y, done.first + m_box.left(), done.second + m_box.left());
+                const auto done = paintRow<rule, clipped>(acc, touched, width, words, boxLeft, clipRow, row,
+                                                          paint.rowColor(y), source, c, n);
+                if (done.first < done.second) {
+                    l = std::min(l, done.first);
+                    rt = std::max(rt, done.second);
+                    t = std::min(t, y);
+                    b = y;
+                }
+            }
+            if (l < rt) {
+                changed(t, l + boxLeft, rt + boxLeft);
+                changed(b, l + boxLeft, rt + boxLeft);
             }
         };
         if (clip) {
@@ -800,16 +821,13 @@ QRect Coverage::paint(bool evenOdd, const Paint& paint, const Target& target, co
 // step. Returns the cells [first, end) it blended.
 template <bool evenOdd, bool clipped>
 [[gnu::always_inline]] inline std::pair<int, int>
-Coverage::paintRow(int r, quint32* row, quint32 color, bool source, const Run* clip, int clipCount) {
-    qint32* acc = m_acc.data() + qsizetype(r) * m_stride;
-    quint64* touched = m_touched.data() + qsizetype(r) * m_words;
-    const int width = m_w, words = m_words, left = m_box.left();
+Coverage::paintRow(qint32* acc, quint64* touched, int width, int words, int left, quint8* clipRow,
+                   quint32* row, quint32 color, bool source, const Run* clip, int clipCount) {
     int sum = 0, pos = 0, first = INT_MAX, end = 0;
     int w = 0;
     quint64 bits = touched[0];
-    // The clip's coverage of each cell, and the first clip run not left of
-    // the constant run being blended.
-    quint8* clipRow = m_clipRow.data();
+    // The clip's coverage of each cell is in clipRow; the first clip run not
+    // left of the constant run being blended.
     int nextClip = 0;
     // Zero between rows: only the clip's runs are set, and cleared after.
     if constexpr (clipped) {

@@ -72,8 +72,9 @@ public:
 
 private:
     template <bool evenOdd, bool clipped>
-    [[gnu::always_inline]] std::pair<int, int> paintRow(int r, quint32* row, quint32 color, bool source,
-                                                        const Run* clip, int clipCount);
+    [[gnu::always_inline]] static std::pair<int, int>
+    paintRow(qint32* acc, quint64* touched, int width, int words, int left, quint8* clipRow, quint32* row,
+             quint32 color, bool source, const Run* clip, int clipCount);
     void addSegment(double x0, double y0, double x1, double y1);
     // Returns the curve's end in device pixels.
     QPointF flattenCubic(const Affine& m, const QPainterPath::Element& from, const QPainterPath::Element& b,
