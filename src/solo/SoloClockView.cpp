@@ -21,6 +21,12 @@ using Phase = SoloTimerModel::Phase;
 namespace {
 
 constexpr double stillTime = 3.2;
+// The wave is drawn at half scale into a rectangle twice the view's less its margins.
+constexpr double waveScale = 0.5;
+
+QRectF waveTarget(const QSizeF& size) {
+    return QRectF(6, 6, size.width() / waveScale - 12, size.height() / waveScale - 12);
+}
 
 QColor cream(double opacity) {
     return Color::withOpacity(Color::devaCream(), opacity);
@@ -221,9 +227,20 @@ QStringList SoloClockView::menuItems(Phase phase) {
 
 void SoloClockView::paintWave(QPainter& painter, const QSizeF& size, double t) {
     painter.save();
-    painter.scale(0.5, 0.5);
-    drawWaveMorph(painter, 1, t, QRectF(6, 6, 2 * size.width() - 12, 2 * size.height() - 12));
+    painter.scale(waveScale, waveScale);
+    drawWaveMorph(painter, 1, t, waveTarget(size));
     painter.restore();
+}
+
+QRegion SoloClockView::movingArea(const QSize& size, qreal ratio) {
+    // The area comes in the drawing's units, where a device pixel is
+    // 1 / (scale · ratio) of them; each rectangle is widened to whole points.
+    const QRegion drawn = WaveMorph::movingArea(1, 1, waveTarget(QSizeF(size)), 1.0 / (waveScale * ratio));
+    QRegion area;
+    for (const QRect& r : drawn)
+        area += QRectF(r.x() * waveScale, r.y() * waveScale, r.width() * waveScale, r.height() * waveScale)
+                    .toAlignedRect();
+    return area & QRect(QPoint(0, 0), size);
 }
 
 SoloClockView::SoloClockView(SoloTimerModel* model, Drag drag, std::function<void()> back,
@@ -315,7 +332,9 @@ SoloClockView::SoloClockView(SoloTimerModel* model, Drag drag, std::function<voi
     ask->addStretch(1);
     m_confirm->hide();
 
-    m_ticker = new FrameTicker(this, 1.0 / 30);
+    // The shadow, the water inside the rim and the content stand still
+    // between frames; the content's widgets repaint themselves as they change.
+    m_ticker = new FrameTicker(this, 1.0 / 30, [this] { update(movingArea(size(), devicePixelRatioF())); });
     connect(m_motion, &ReduceMotionSetting::changed, this, &SoloClockView::applyMotion);
     applyMotion();
 

@@ -52,6 +52,9 @@ public:
     static QStringList menuItems(SoloTimerModel::Phase phase);
     // The wave behind the content at time t, as each frame draws it.
     static void paintWave(QPainter& painter, const QSizeF& size, double t);
+    // Every pixel of a view of that size the wave may change between two
+    // frames at the device pixel ratio: what each frame repaints.
+    static QRegion movingArea(const QSize& size, qreal ratio);
     double waveTime() const;
 
     // The half-second redraw: reads the model at the clock's now.
