@@ -4,6 +4,7 @@
 #include "kit/Palette.h"
 #include "kit/SessionWidgets.h"
 #include "kit/TextTime.h"
+#include "kit/VectorLayer.h"
 #include "kit/WaveDrawings.h"
 #include "platform/ReduceMotion.h"
 #include "platform/Symbols.h"
@@ -46,6 +47,37 @@ PillButton* control(const QString& symbol, const QString& title, bool prominent,
     return b;
 }
 
+// Paints a widget's own picture from kept, drawn anew by draw when kept was
+// made for another size or scale: the wave under the content repaints every
+// frame, the content rarely. Drawn straight for the reference drawing and
+// where the device would not take the kept pixels one for one.
+void paintKept(QWidget* widget, QImage& kept, const std::function<void(QPainter&)>& draw) {
+    QPainter p(widget);
+    const QTransform device = p.deviceTransform();
+    const qreal ratio = device.m11();
+    const QSize pixels = (QSizeF(widget->size()) * ratio).toSize();
+    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-9; };
+    if (VectorLayer::isBypassed() || device.type() > QTransform::TxScale || device.m22() != ratio ||
+        !whole(device.dx()) || !whole(device.dy()) || !whole(widget->width() * ratio) ||
+        !whole(widget->height() * ratio)) {
+        draw(p);
+        return;
+    }
+    if (kept.size() != pixels || kept.devicePixelRatio() != ratio) {
+        kept = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        kept.setDevicePixelRatio(ratio);
+        kept.fill(Qt::transparent);
+        QPainter kp(&kept);
+        draw(kp);
+    }
+    p.drawImage(QPointF(0, 0), kept);
+}
+
+bool sameFace(const SoloClockView::Face& a, const SoloClockView::Face& b) {
+    return a.name == b.name && a.label == b.label && a.symbol == b.symbol && a.clock == b.clock &&
+           a.gold == b.gold && a.used == b.used && a.stateText == b.stateText;
+}
+
 } // namespace
 
 // The name, the clock and the bar; its whole rectangle takes the drag.
@@ -58,13 +90,19 @@ public:
     }
 
     void setFace(const SoloClockView::Face& face) {
+        if (sameFace(face, m_face))
+            return;
         m_face = face;
+        m_kept = QImage();
         update();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
+        paintKept(this, m_kept, [this](QPainter& p) { paintFace(p); });
+    }
+
+    void paintFace(QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         const qreal w = width();
@@ -143,6 +181,7 @@ private:
 
     SoloClockView::Drag m_drag;
     SoloClockView::Face m_face;
+    QImage m_kept;
     QFont m_clockFont;
     QPair<QString, qreal> m_fontFor{QString(), -1};
     std::optional<QPointF> m_press;
@@ -164,11 +203,15 @@ void SoloAgentButton::setState(bool running, const QString& text) {
     setToolTip(tip);
     setAccessibleName(tip);
     setAccessibleDescription(text);
+    m_kept = QImage();
     update();
 }
 
 void SoloAgentButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+    paintKept(this, m_kept, [this](QPainter& p) { paintFace(p); });
+}
+
+void SoloAgentButton::paintFace(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF r = QRectF(rect());
@@ -334,7 +377,14 @@ SoloClockView::SoloClockView(SoloTimerModel* model, Drag drag, std::function<voi
 
     // The shadow, the water inside the rim and the content stand still
     // between frames; the content's widgets repaint themselves as they change.
-    m_ticker = new FrameTicker(this, 1.0 / 30, [this] { update(movingArea(size(), devicePixelRatioF())); });
+    m_ticker = new FrameTicker(this, 1.0 / 30, [this] {
+        const qreal ratio = devicePixelRatioF();
+        if (m_movingFor != qMakePair(size(), ratio)) {
+            m_movingFor = qMakePair(size(), ratio);
+            m_moving = movingArea(size(), ratio);
+        }
+        update(m_moving);
+    });
     connect(m_motion, &ReduceMotionSetting::changed, this, &SoloClockView::applyMotion);
     applyMotion();
 

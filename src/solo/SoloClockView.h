@@ -98,6 +98,8 @@ private:
     PillButton* m_leave = nullptr;
     PillButton* m_stay = nullptr;
     FrameTicker* m_ticker = nullptr;
+    QRegion m_moving;
+    QPair<QSize, qreal> m_movingFor{QSize(), 0};
     QImage m_shadow;
     std::unique_ptr<Clock::Timer> m_redraw;
 };
@@ -117,6 +119,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintFace(QPainter& p) const;
+
     bool m_running = false;
     QString m_text;
+    QImage m_kept;
 };

@@ -1,6 +1,7 @@
 #include "SoloFixture.h"
 #include "TestSupport.h"
 #include "WaveRender.h"
+#include "kit/VectorLayer.h"
 #include "platform/ReduceMotion.h"
 #include "solo/SoloClockView.h"
 
@@ -67,6 +68,18 @@ class TestSoloClockView : public QObject {
         // render() puts the region's top left at the offset.
         view.render(&before, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
         return before;
+    }
+
+    // The share of pixels where some channel differs by more than 8.
+    static double differing(const QImage& a, const QImage& b) {
+        qint64 bad = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                bad += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))}) > 8;
+            }
+        return double(bad) / (a.width() * a.height());
     }
 
     // Whether the two pictures are the same, pixel for pixel; names the first
@@ -312,6 +325,42 @@ private slots:
         QCOMPARE(area.boundingRect(), c.view->rect());
         QVERIFY(area != QRegion(c.view->rect()));
         QVERIFY(noSeam(frame(*c.view, ratio, area, first), whole));
+    }
+
+    void keptContentIsTheDrawing_data() {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QString>("change");
+        for (double ratio : {1.0, 2.0})
+            for (const char* change : {"the digits", "the agent's stopwatch", "time up", "a pause"})
+                QTest::addRow("%gx, %s", ratio, change) << ratio << QString(change);
+    }
+
+    // The name, the clock and the agent's button are kept as pictures between
+    // their changes; after a change the view is still its plain drawing.
+    void keptContentIsTheDrawing() {
+        QFETCH(double, ratio);
+        QFETCH(QString, change);
+        Clock c;
+        c.advance(0.2);
+        frame(*c.view, ratio);
+        if (change == QLatin1String("the digits")) {
+            c.advance(1.0);
+        } else if (change == QLatin1String("the agent's stopwatch")) {
+            c.view->agentButton()->click();
+            frame(*c.view, ratio);
+            c.advance(61);
+        } else if (change == QLatin1String("time up")) {
+            c.advance(600);
+        } else {
+            c.view->firstControl()->click();
+        }
+        const QImage kept = frame(*c.view, ratio);
+        VectorLayer::setBypassed(true);
+        const QImage plain = frame(*c.view, ratio);
+        VectorLayer::setBypassed(false);
+        WaveRender::save(kept, QStringLiteral("solo-clock-kept-%1x.png").arg(ratio));
+        const double share = differing(kept, plain);
+        QVERIFY2(share <= 0.005, qPrintable(QString::number(share)));
     }
 
     void eachFrameAsksForWhatChanged_data() {
