@@ -1,4 +1,5 @@
 #include "SoloFixture.h"
+#include "TestImages.h"
 #include "TestSupport.h"
 #include "WaveRender.h"
 #include "kit/VectorLayer.h"
@@ -68,18 +69,6 @@ class TestSoloClockView : public QObject {
         // render() puts the region's top left at the offset.
         view.render(&before, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
         return before;
-    }
-
-    // The share of pixels where some channel differs by more than 8.
-    static double differing(const QImage& a, const QImage& b) {
-        qint64 bad = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                bad += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                 std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))}) > 8;
-            }
-        return double(bad) / (a.width() * a.height());
     }
 
     // Whether the two pictures are the same, pixel for pixel; names the first
@@ -359,7 +348,7 @@ private slots:
         const QImage plain = frame(*c.view, ratio);
         VectorLayer::setBypassed(false);
         WaveRender::save(kept, QStringLiteral("solo-clock-kept-%1x.png").arg(ratio));
-        const double share = differing(kept, plain);
+        const double share = TestImages::differingShare(kept, plain);
         QVERIFY2(share <= 0.005, qPrintable(QString::number(share)));
     }
 
