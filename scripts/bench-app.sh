@@ -7,7 +7,8 @@
 # frame, also with a wins log of 10 000 entries. BENCH_ONLY=meditation runs
 # the meditation pair alone; BENCH_ONLY=companion only the companion and
 # What's up against their floors, in BENCH_PAIRS rounds, and with
-# BENCH_BASELINE=<another build's orvo> that build in turns with this one.
+# BENCH_BASELINE=<another build's orvo> that build in turns with this one;
+# BENCH_ONLY=solo the same for the solo corner clock against its floor.
 # Not a test; prints figures.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -135,14 +136,21 @@ ratio() {
     awk -v a="$a" -v f="$f" 'BEGIN { printf "%.2f", (f > 0 ? a / f : 0) }'
 }
 
-# The companion and What's up against their floors, round by round, since
-# the machine is shared; with a baseline build, the two in turns.
-companion_rounds() {
-    local i build builds=("$orvo") names=(this)
+# with_baseline: sets the caller's builds and names to this build and, with
+# BENCH_BASELINE, that one.
+with_baseline() {
+    builds=("$orvo") names=(this)
     if [ -n "${BENCH_BASELINE:-}" ]; then
         builds+=("$BENCH_BASELINE")
         names+=(baseline)
     fi
+}
+
+# The companion and What's up against their floors, round by round, since
+# the machine is shared; with a baseline build, the two in turns.
+companion_rounds() {
+    local i build builds names
+    with_baseline
     for i in $(seq "${BENCH_PAIRS:-3}"); do
         "$work/floor/floor" &
         floor=$!
@@ -180,6 +188,40 @@ companion_rounds() {
 
 if [ "${BENCH_ONLY:-}" = companion ]; then
     companion_rounds
+    exit 0
+fi
+
+# The solo corner clock alone on the screen against a bare window of its size
+# repainted as often as its wave (34 ms: no faster than 30 frames a second),
+# round by round; with a baseline build, the two in turns.
+solo_rounds() {
+    local i build builds names
+    with_baseline
+    for i in $(seq "${BENCH_PAIRS:-3}"); do
+        "$work/floor/floor" 336 134 34 &
+        floor=$!
+        sleep 2
+        measure "floor 336 x 134 $i" "$floor"
+        stop "$floor"
+        for build in "${!builds[@]}"; do
+            orvo=${builds[$build]}
+            start_orvo "clock-${names[$build]}-$i" ORVO_BENCH_SOLO_CLOCK=1
+            measure "solo clock ${names[$build]} $i" "$pid"
+            stop "$pid"
+        done
+        orvo=${builds[0]}
+    done
+    echo
+    for i in $(seq "${BENCH_PAIRS:-3}"); do
+        for build in "${names[@]}"; do
+            echo "round $i, $build: solo clock / its floor" \
+                "$(ratio "solo clock $build $i" "floor 336 x 134 $i") (goal <= 1.3)"
+        done
+    done
+}
+
+if [ "${BENCH_ONLY:-}" = solo ]; then
+    solo_rounds
     exit 0
 fi
 

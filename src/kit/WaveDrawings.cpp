@@ -205,13 +205,15 @@ std::vector<LineBand> lineBands(double m, const QRectF& target, double devicePix
     return bands;
 }
 
-QRegion movingArea(double k0, double k1, const QRectF& target) {
+QRegion movingArea(double k0, double k1, const QRectF& target, double devicePixel) {
     if (k0 > k1)
         std::swap(k0, k1);
     const QPointF c = target.center();
     const double hw = target.width() / 2.0, hh = target.height() / 2.0;
-    // Antialiasing and the chords between the outline's points.
-    constexpr double margin = 2.0;
+    // Antialiasing (a device pixel, never less than a unit) and the chords
+    // between the outline's points.
+    const double pixel = std::max(devicePixel, 1.0);
+    const double margin = 1.0 + pixel;
     const auto outwards = [](const QRectF& r) { return r.toAlignedRect(); };
     const double m0 = blend(k0), m1 = blend(k1);
     if (m0 >= 1.0) {
@@ -222,7 +224,7 @@ QRegion movingArea(double k0, double k1, const QRectF& target) {
         if (inner.width() > 1 && inner.height() > 1)
             area -= QRect(QPoint(int(std::ceil(inner.left())), int(std::ceil(inner.top()))),
                           QPoint(int(std::floor(inner.right())) - 1, int(std::floor(inner.bottom())) - 1));
-        for (const LineBand& band : lineBands(1.0, target, 1.0))
+        for (const LineBand& band : lineBands(1.0, target, pixel))
             area +=
                 outwards(QRectF(outer.left(), band.y0, outer.width(), band.y1 - band.y0)) & outwards(outer);
         return area;

@@ -49,11 +49,12 @@ struct LineBand {
 };
 std::vector<LineBand> lineBands(double m, const QRectF& target, double devicePixel);
 
-// Every pixel (target coordinates, rounded outwards, at a device pixel of at
-// most one unit) whose colour may differ between frames at progress k0 and
-// k1, whatever their times, including every frame in between. Once grown the
-// water stands still: only the rim's ripples and the line bands move.
-QRegion movingArea(double k0, double k1, const QRectF& target);
+// Every pixel (target coordinates, rounded outwards, at a device pixel of
+// devicePixel target units) whose colour may differ between frames at
+// progress k0 and k1, whatever their times, including every frame in
+// between. Once grown the water stands still: only the rim's ripples and the
+// line bands move.
+QRegion movingArea(double k0, double k1, const QRectF& target, double devicePixel = 1.0);
 
 } // namespace WaveMorph
 

@@ -4,6 +4,7 @@
 #include "kit/Palette.h"
 #include "kit/SessionWidgets.h"
 #include "kit/TextTime.h"
+#include "kit/VectorLayer.h"
 #include "kit/WaveDrawings.h"
 #include "platform/ReduceMotion.h"
 #include "platform/Symbols.h"
@@ -21,6 +22,12 @@ using Phase = SoloTimerModel::Phase;
 namespace {
 
 constexpr double stillTime = 3.2;
+// The wave is drawn at half scale into a rectangle twice the view's less its margins.
+constexpr double waveScale = 0.5;
+
+QRectF waveTarget(const QSizeF& size) {
+    return QRectF(6, 6, size.width() / waveScale - 12, size.height() / waveScale - 12);
+}
 
 QColor cream(double opacity) {
     return Color::withOpacity(Color::devaCream(), opacity);
@@ -40,6 +47,37 @@ PillButton* control(const QString& symbol, const QString& title, bool prominent,
     return b;
 }
 
+// Paints a widget's own picture from kept, drawn anew by draw when kept was
+// made for another size or scale: the wave under the content repaints every
+// frame, the content rarely. Drawn straight for the reference drawing and
+// where the device would not take the kept pixels one for one.
+void paintKept(QWidget* widget, QImage& kept, const std::function<void(QPainter&)>& draw) {
+    QPainter p(widget);
+    const QTransform device = p.deviceTransform();
+    const qreal ratio = device.m11();
+    const QSize pixels = (QSizeF(widget->size()) * ratio).toSize();
+    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-9; };
+    if (VectorLayer::isBypassed() || device.type() > QTransform::TxScale || device.m22() != ratio ||
+        !whole(device.dx()) || !whole(device.dy()) || !whole(widget->width() * ratio) ||
+        !whole(widget->height() * ratio)) {
+        draw(p);
+        return;
+    }
+    if (kept.size() != pixels || kept.devicePixelRatio() != ratio) {
+        kept = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        kept.setDevicePixelRatio(ratio);
+        kept.fill(Qt::transparent);
+        QPainter kp(&kept);
+        draw(kp);
+    }
+    p.drawImage(QPointF(0, 0), kept);
+}
+
+bool sameFace(const SoloClockView::Face& a, const SoloClockView::Face& b) {
+    return a.name == b.name && a.label == b.label && a.symbol == b.symbol && a.clock == b.clock &&
+           a.gold == b.gold && a.used == b.used && a.stateText == b.stateText;
+}
+
 } // namespace
 
 // The name, the clock and the bar; its whole rectangle takes the drag.
@@ -52,13 +90,19 @@ public:
     }
 
     void setFace(const SoloClockView::Face& face) {
+        if (sameFace(face, m_face))
+            return;
         m_face = face;
+        m_kept = QImage();
         update();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
+        paintKept(this, m_kept, [this](QPainter& p) { paintFace(p); });
+    }
+
+    void paintFace(QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         const qreal w = width();
@@ -137,6 +181,7 @@ private:
 
     SoloClockView::Drag m_drag;
     SoloClockView::Face m_face;
+    QImage m_kept;
     QFont m_clockFont;
     QPair<QString, qreal> m_fontFor{QString(), -1};
     std::optional<QPointF> m_press;
@@ -158,11 +203,15 @@ void SoloAgentButton::setState(bool running, const QString& text) {
     setToolTip(tip);
     setAccessibleName(tip);
     setAccessibleDescription(text);
+    m_kept = QImage();
     update();
 }
 
 void SoloAgentButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+    paintKept(this, m_kept, [this](QPainter& p) { paintFace(p); });
+}
+
+void SoloAgentButton::paintFace(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF r = QRectF(rect());
@@ -221,9 +270,20 @@ QStringList SoloClockView::menuItems(Phase phase) {
 
 void SoloClockView::paintWave(QPainter& painter, const QSizeF& size, double t) {
     painter.save();
-    painter.scale(0.5, 0.5);
-    drawWaveMorph(painter, 1, t, QRectF(6, 6, 2 * size.width() - 12, 2 * size.height() - 12));
+    painter.scale(waveScale, waveScale);
+    drawWaveMorph(painter, 1, t, waveTarget(size));
     painter.restore();
+}
+
+QRegion SoloClockView::movingArea(const QSize& size, qreal ratio) {
+    // The area comes in the drawing's units, where a device pixel is
+    // 1 / (scale · ratio) of them; each rectangle is widened to whole points.
+    const QRegion drawn = WaveMorph::movingArea(1, 1, waveTarget(QSizeF(size)), 1.0 / (waveScale * ratio));
+    QRegion area;
+    for (const QRect& r : drawn)
+        area += QRectF(r.x() * waveScale, r.y() * waveScale, r.width() * waveScale, r.height() * waveScale)
+                    .toAlignedRect();
+    return area & QRect(QPoint(0, 0), size);
 }
 
 SoloClockView::SoloClockView(SoloTimerModel* model, Drag drag, std::function<void()> back,
@@ -315,7 +375,16 @@ SoloClockView::SoloClockView(SoloTimerModel* model, Drag drag, std::function<voi
     ask->addStretch(1);
     m_confirm->hide();
 
-    m_ticker = new FrameTicker(this, 1.0 / 30);
+    // The shadow, the water inside the rim and the content stand still
+    // between frames; the content's widgets repaint themselves as they change.
+    m_ticker = new FrameTicker(this, 1.0 / 30, [this] {
+        const qreal ratio = devicePixelRatioF();
+        if (m_movingFor != qMakePair(size(), ratio)) {
+            m_movingFor = qMakePair(size(), ratio);
+            m_moving = movingArea(size(), ratio);
+        }
+        update(m_moving);
+    });
     connect(m_motion, &ReduceMotionSetting::changed, this, &SoloClockView::applyMotion);
     applyMotion();
 

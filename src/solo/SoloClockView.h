@@ -52,6 +52,9 @@ public:
     static QStringList menuItems(SoloTimerModel::Phase phase);
     // The wave behind the content at time t, as each frame draws it.
     static void paintWave(QPainter& painter, const QSizeF& size, double t);
+    // Every pixel of a view of that size the wave may change between two
+    // frames at the device pixel ratio: what each frame repaints.
+    static QRegion movingArea(const QSize& size, qreal ratio);
     double waveTime() const;
 
     // The half-second redraw: reads the model at the clock's now.
@@ -95,6 +98,8 @@ private:
     PillButton* m_leave = nullptr;
     PillButton* m_stay = nullptr;
     FrameTicker* m_ticker = nullptr;
+    QRegion m_moving;
+    QPair<QSize, qreal> m_movingFor{QSize(), 0};
     QImage m_shadow;
     std::unique_ptr<Clock::Timer> m_redraw;
 };
@@ -114,6 +119,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintFace(QPainter& p) const;
+
     bool m_running = false;
     QString m_text;
+    QImage m_kept;
 };

@@ -54,18 +54,6 @@ void plainMorph(QPainter& p, double k, double t, const QRectF& target) {
     p.restore();
 }
 
-// The share of pixels where some channel differs by more than 8.
-double differing(const QImage& a, const QImage& b) {
-    qint64 bad = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            bad += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))}) > 8;
-        }
-    return double(bad) / (a.width() * a.height());
-}
-
 // A backdrop's frame: the wave grown into its window less an 8-point rim,
 // at scale, painted only inside area (window points, none: everywhere) over
 // the picture before, as a translucent window repaints: cleared, then drawn.
@@ -364,8 +352,8 @@ void TestWaveDrawings::morphAsItsPiecesSay() {
     VectorLayer::setBypassed(false);
     QVERIFY2(TestImages::worstDifference(reference, plain) <= 2,
              qPrintable(QString::number(TestImages::worstDifference(reference, plain))));
-    QVERIFY2(differing(fast, plain) <= 0.005,
-             qPrintable(QString::number(100 * differing(fast, plain)) + " %"));
+    QVERIFY2(TestImages::differingShare(fast, plain) <= 0.005,
+             qPrintable(QString::number(100 * TestImages::differingShare(fast, plain)) + " %"));
 }
 
 namespace {

@@ -1,11 +1,15 @@
 #include "SoloFixture.h"
+#include "TestImages.h"
 #include "TestSupport.h"
 #include "WaveRender.h"
+#include "kit/VectorLayer.h"
 #include "platform/ReduceMotion.h"
 #include "solo/SoloClockView.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QtTest>
 
 using Phase = SoloTimerModel::Phase;
@@ -45,6 +49,41 @@ class TestSoloClockView : public QObject {
                     a->trigger();
         }
     };
+
+    // The view as its translucent window repaints it: area (all of it when
+    // empty) cleared, then painted with the children, over before.
+    static QImage frame(QWidget& view, qreal ratio, const QRegion& area = QRegion(),
+                        QImage before = QImage()) {
+        if (before.isNull()) {
+            before = QImage(view.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            before.setDevicePixelRatio(ratio);
+            before.fill(Qt::transparent);
+        }
+        const QRegion region = area.isEmpty() ? QRegion(view.rect()) : area;
+        {
+            QPainter p(&before);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& r : region)
+                p.fillRect(r, Qt::transparent);
+        }
+        // render() puts the region's top left at the offset.
+        view.render(&before, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+        return before;
+    }
+
+    // Whether the two pictures are the same, pixel for pixel; names the first
+    // that is not.
+    static bool noSeam(const QImage& painted, const QImage& whole) {
+        qint64 differing = 0;
+        QPoint first;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                if (painted.pixel(x, y) != whole.pixel(x, y) && differing++ == 0)
+                    first = QPoint(x, y);
+        if (differing)
+            qWarning("%lld device pixels differ, the first at %d, %d", differing, first.x(), first.y());
+        return differing == 0;
+    }
 
 private slots:
     void initTestCase() { TestSupport::requirePrivateHome(); }
@@ -244,6 +283,135 @@ private slots:
         c.view->render(&bare, QPoint(), QRegion(), QWidget::DrawChildren);
         QCOMPARE(qAlpha(bare.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(bare.pixel(40, 67)), 255);
+    }
+
+    void theWaveRepaintsOnlyItsMovingArea_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("step");
+        for (QSize size : {SoloClockView::panelSize, QSize(420, 170)})
+            for (double ratio : {1.0, 2.0})
+                for (double step : {1.0 / 30, 0.4})
+                    QTest::addRow("%dx%d at %gx, %.3f s", size.width(), size.height(), ratio, step)
+                        << size << ratio << step;
+    }
+
+    // Painted only in the moving area over the frame before, the view holds
+    // exactly the next frame as painted whole: the shadow, the still water
+    // and the content outside the area are the same in both.
+    void theWaveRepaintsOnlyItsMovingArea() {
+        QFETCH(QSize, size);
+        QFETCH(double, ratio);
+        QFETCH(double, step);
+        Clock c;
+        c.view->setFixedSize(size);
+        c.advance(0.05);
+        const QImage first = frame(*c.view, ratio);
+        c.advance(step);
+        const QImage whole = frame(*c.view, ratio);
+        QVERIFY(whole != first);
+        const QRegion area = SoloClockView::movingArea(size, ratio);
+        QCOMPARE(area.boundingRect(), c.view->rect());
+        QVERIFY(area != QRegion(c.view->rect()));
+        QVERIFY(noSeam(frame(*c.view, ratio, area, first), whole));
+    }
+
+    void keptContentIsTheDrawing_data() {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QString>("change");
+        for (double ratio : {1.0, 2.0})
+            for (const char* change : {"the digits", "the agent's stopwatch", "time up", "a pause"})
+                QTest::addRow("%gx, %s", ratio, change) << ratio << QString(change);
+    }
+
+    // The name, the clock and the agent's button are kept as pictures between
+    // their changes; after a change the view is still its plain drawing.
+    void keptContentIsTheDrawing() {
+        QFETCH(double, ratio);
+        QFETCH(QString, change);
+        Clock c;
+        c.advance(0.2);
+        frame(*c.view, ratio);
+        if (change == QLatin1String("the digits")) {
+            c.advance(1.0);
+        } else if (change == QLatin1String("the agent's stopwatch")) {
+            c.view->agentButton()->click();
+            frame(*c.view, ratio);
+            c.advance(61);
+        } else if (change == QLatin1String("time up")) {
+            c.advance(600);
+        } else {
+            c.view->firstControl()->click();
+        }
+        const QImage kept = frame(*c.view, ratio);
+        VectorLayer::setBypassed(true);
+        const QImage plain = frame(*c.view, ratio);
+        VectorLayer::setBypassed(false);
+        WaveRender::save(kept, QStringLiteral("solo-clock-kept-%1x.png").arg(ratio));
+        const double share = TestImages::differingShare(kept, plain);
+        QVERIFY2(share <= 0.005, qPrintable(QString::number(share)));
+    }
+
+    void eachFrameAsksForWhatChanged_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("change");
+        for (QSize size : {SoloClockView::panelSize, QSize(420, 170)})
+            for (const char* change : {"a frame", "the digits", "a pause", "the question to leave"})
+                QTest::addRow("%dx%d, %s", size.width(), size.height(), change) << size << QString(change);
+    }
+
+    // What the view and its content ask for between two frames, painted over
+    // the first, gives the second as painted whole; a bare frame asks for the
+    // wave's moving area alone.
+    void eachFrameAsksForWhatChanged() {
+        QFETCH(QSize, size);
+        QFETCH(QString, change);
+        Clock c;
+        ::Clock::setCurrent(&c.f.clock);
+        const auto restore = qScopeGuard([] { ::Clock::setCurrent(nullptr); });
+        struct PaintLog : QObject {
+            QRegion painted;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent*>(e)->region();
+                return false;
+            }
+        } log;
+        c.view->setFixedSize(size);
+        c.view->installEventFilter(&log);
+        c.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(c.view.get()));
+        // The first, whole paints come and go; a window paints on the
+        // platform's next update request.
+        c.advance(0.05);
+        QVERIFY(QTest::qWaitFor([&] { return !log.painted.isEmpty(); }));
+        const qreal ratio = c.view->devicePixelRatioF();
+        const QImage before = frame(*c.view, ratio);
+        log.painted = QRegion();
+        if (change == QLatin1String("the digits")) {
+            c.advance(1.0);
+        } else {
+            if (change == QLatin1String("a pause"))
+                c.view->firstControl()->click();
+            else if (change == QLatin1String("the question to leave"))
+                c.choose(QStringLiteral("Anuluj zadanie…"));
+            // Longer than two of the frame pulse's sixtieths.
+            c.advance(0.04);
+        }
+        // A click repaints its button at once; the frame comes after.
+        const QRegion area = SoloClockView::movingArea(size, ratio);
+        QVERIFY(QTest::qWaitFor([&] { return (area - log.painted).isEmpty(); }));
+        QCoreApplication::processEvents();
+        // render() paints through the same events.
+        c.view->removeEventFilter(&log);
+        const QRegion asked = log.painted;
+        const QImage whole = frame(*c.view, ratio);
+        QVERIFY(whole != before);
+        if (change == QLatin1String("a frame"))
+            QCOMPARE(asked, area);
+        else
+            QVERIFY((asked - area) != QRegion());
+        QVERIFY(noSeam(frame(*c.view, ratio, asked, before), whole));
     }
 };
 

@@ -15,6 +15,19 @@ inline QImage transparent(QSize size) {
     return image;
 }
 
+// The share of pixels where some channel differs by more than 8: the
+// tolerance of an optimised drawing against its plain one.
+inline double differingShare(const QImage& a, const QImage& b) {
+    qint64 bad = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            bad += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))}) > 8;
+        }
+    return double(bad) / (qint64(a.width()) * a.height());
+}
+
 inline bool isBlank(const QImage& image) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
