@@ -3,6 +3,7 @@
 #include "kit/CanvasPaths.h"
 #include "kit/FrameTicker.h"
 #include "kit/Palette.h"
+#include "kit/VectorLayer.h"
 #include "kit/WaveDrawings.h"
 #include "kit/WaveStyle.h"
 #include "platform/Clock.h"
@@ -196,11 +197,16 @@ void DevaConditionsBubble::paintFrame(QPainter& painter, double t) const {
     painter.translate(0, bob(t));
 
     // Shadow: black at 25 %, blur 12, 5 points down, under card and tail.
+    // It moves every frame; blurred at half the resolution, where its
+    // softness hides the difference, it costs a quarter.
     {
-        QImage shadow(size(), QImage::Format_Alpha8);
+        const double scale = VectorLayer::isBypassed() ? 1.0 : 0.5;
+        QImage shadow(int(std::ceil(width() * scale)), int(std::ceil(height() * scale)),
+                      QImage::Format_Alpha8);
         shadow.fill(0);
         QPainter sp(&shadow);
         sp.setRenderHint(QPainter::Antialiasing);
+        sp.scale(scale, scale);
         sp.setPen(Qt::NoPen);
         sp.setBrush(QColor(0, 0, 0, 64));
         sp.translate(0, 5);
@@ -209,8 +215,11 @@ void DevaConditionsBubble::paintFrame(QPainter& painter, double t) const {
         cardShape.addPolygon(WaveMorph::outline(1, t, c));
         sp.drawPath(cardShape);
         sp.end();
-        CanvasPaths::blurAlpha(shadow, 12);
-        painter.drawImage(0, 0, shadow);
+        CanvasPaths::blurAlpha(shadow, 12 * scale);
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(0, 0, shadow.width() / scale, shadow.height() / scale), shadow);
+        painter.restore();
     }
 
     painter.setPen(Qt::NoPen);

@@ -1,6 +1,8 @@
+#include "TestImages.h"
 #include "guidance/DevaBubble.h"
 #include "guidance/DevaBubbleController.h"
 #include "kit/Palette.h"
+#include "kit/VectorLayer.h"
 #include "kit/WaveStyle.h"
 #include "platform/Clock.h"
 #include "platform/FloatingPanel.h"
@@ -86,6 +88,8 @@ private slots:
     void levelAboveTheAnchor();
     void tailGeometry();
     void stillPictureIsStable();
+    void shadowWithinTolerance_data();
+    void shadowWithinTolerance();
     void renderToPng();
 };
 
@@ -339,6 +343,47 @@ void TestDevaBubble::stillPictureIsStable() {
         &layout, [&] { ++closed; }, false);
     withClose.closeButton()->click();
     QCOMPARE(closed, 1);
+}
+
+void TestDevaBubble::shadowWithinTolerance_data() {
+    QTest::addColumn<BubbleEdge>("edge");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("t");
+    // The bob at its lowest, rising, at its highest; the tail on each side.
+    const std::pair<BubbleEdge, const char*> edges[] = {{BubbleEdge::bottom, "bottom"},
+                                                        {BubbleEdge::top, "top"},
+                                                        {BubbleEdge::left, "left"},
+                                                        {BubbleEdge::right, "right"}};
+    for (const auto& [edge, name] : edges)
+        for (double scale : {1.0, 2.0})
+            for (double t : {0.0, 1.21, 3.6, 7.25})
+                QTest::addRow("%s tail, %gx, t %.2f", name, scale, t) << edge << scale << t;
+}
+
+// Each frame's shadow is blurred at half the resolution: no channel differs
+// by more than 8 from the whole-resolution shadow on more than 0.5 % of the
+// pixels.
+void TestDevaBubble::shadowWithinTolerance() {
+    QFETCH(BubbleEdge, edge);
+    QFETCH(double, scale);
+    QFETCH(double, t);
+    BubbleLayout layout;
+    layout.setEdge(edge);
+    DevaConditionsBubble bubble(
+        &layout, [] {}, false);
+    const auto frame = [&] {
+        QImage image = TestImages::transparent(bubble.size() * scale);
+        image.setDevicePixelRatio(scale);
+        QPainter p(&image);
+        bubble.paintFrame(p, t);
+        return image;
+    };
+    const QImage fast = frame();
+    VectorLayer::setBypassed(true);
+    const QImage plain = frame();
+    VectorLayer::setBypassed(false);
+    const double share = TestImages::differingShare(fast, plain);
+    QVERIFY2(share <= 0.005, qPrintable(QString::number(100 * share) + " %"));
 }
 
 void TestDevaBubble::renderToPng() {
