@@ -53,6 +53,34 @@ private:
     bool m_on;
 };
 
+// Puts back what the figure's drawings change of a painter's state: its
+// transform, pen, brush and antialiasing. Cheaper than save() and restore(),
+// which copy the whole state and send all of it to the engine again.
+class KeptState {
+public:
+    explicit KeptState(QPainter& p)
+        : m_p(p)
+        , m_transform(p.transform())
+        , m_pen(p.pen())
+        , m_brush(p.brush())
+        , m_antialiased(p.testRenderHint(QPainter::Antialiasing)) {}
+    ~KeptState() {
+        m_p.setTransform(m_transform);
+        m_p.setPen(m_pen);
+        m_p.setBrush(m_brush);
+        m_p.setRenderHint(QPainter::Antialiasing, m_antialiased);
+    }
+    KeptState(const KeptState&) = delete;
+    KeptState& operator=(const KeptState&) = delete;
+
+private:
+    QPainter& m_p;
+    QTransform m_transform;
+    QPen m_pen;
+    QBrush m_brush;
+    bool m_antialiased;
+};
+
 // A translucent colour laid over an opaque part of the figure, as the one
 // opaque colour it gives there, so that it can be drawn in Source mode.
 QColor over(const QColor& ground, const QColor& c, double opacity) {
@@ -278,8 +306,11 @@ void fillShadow(QPainter& p, const QRectF& r, const QColor& c) {
     }
     const QTransform back = device.inverted();
     const double cx = e.center().x(), cy = e.center().y(), rx = e.width() / 2, ry = e.height() / 2;
-    QRectF rows[maxRows];
-    int n = 0;
+    // One fill of every row: no two rows share a device row, so each pixel
+    // is the one a fill of its own row gives, for one call instead of a dozen.
+    thread_local QPainterPath rows;
+    rows.clear();
+    rows.setFillRule(Qt::WindingFill);
     for (int y = int(std::floor(e.top())); y < int(std::ceil(e.bottom())); ++y) {
         double sum = 0;
         for (int k = 0; k < 4; ++k) {
@@ -288,11 +319,10 @@ void fillShadow(QPainter& p, const QRectF& r, const QColor& c) {
                 sum += rx * std::sqrt(1 - dy * dy);
         }
         if (sum > 0)
-            rows[n++] = back.mapRect(QRectF(cx - sum / 4, y, sum / 2, 1));
+            rows.addRect(back.mapRect(QRectF(cx - sum / 4, y, sum / 2, 1)));
     }
     p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawRects(rows, n);
+    fill(p, rows, c);
 }
 
 // A translucent rectangle, in bands of a few device rows.
@@ -505,19 +535,18 @@ void drawBookTitle(QPainter& p, QPointF centre, double size) {
         return path;
     }();
 
-    p.save();
+    const KeptState kept(p);
     p.translate(centre);
     p.scale(size / 100, size / 100);
     p.setPen(Qt::NoPen);
     p.setBrush(brushes().warm);
     p.drawPath(title);
-    p.restore();
 }
 
 namespace {
 
 void bookCover(QPainter& p, double r, double t) {
-    p.save();
+    const KeptState kept(p);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const OpaqueFills opaque(p);
@@ -552,11 +581,10 @@ void bookCover(QPainter& p, double r, double t) {
         }
         strokePolyline(p, wave, 41, 1.6, b.waves[i]);
     }
-    p.restore();
 }
 
 void bag(QPainter& p, QPointF handle, double angle) {
-    p.save();
+    const KeptState kept(p);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(handle);
     p.rotate(angle * degrees);
@@ -570,11 +598,10 @@ void bag(QPainter& p, QPointF handle, double angle) {
     fill(p, s.seam, b.leatherDark);
     strokeQuad(p, {-11, 15.5}, {-11, 18.75}, {-11, 22}, 1.4, b.stitch);
     fillOutlined(p, s.clasp, b.brass);
-    p.restore();
 }
 
 void mascot(QPainter& p, const MascotPose& pose, double t) {
-    p.save();
+    const KeptState kept(p);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const QTransform base = p.transform();
@@ -624,7 +651,6 @@ void mascot(QPainter& p, const MascotPose& pose, double t) {
         p.setTransform(base);
         drawBag(p, {pose.bag.point.x(), pose.bag.point.y() + 1}, pose.bag.angle);
     }
-    p.restore();
 }
 
 // Everything a figure may touch, in figure units: hops, thrown bags and the
