@@ -127,6 +127,24 @@ inline __m128i interpolate4(__m128i xa, __m128i y, __m128i b) {
 }
 #endif
 
+// n pixels in a translucent colour s (premultiplied) over what is there. Not
+// inlined: its loop keeps its registers in the loops that call it.
+[[gnu::noinline]] void blendOver(quint32* p, int n, quint32 s) {
+    const quint32 keep = 255 - (s >> 24);
+    int i = 0;
+#ifdef __SSE2__
+    if (n >= 4) {
+        const __m128i four = _mm_set1_epi32(int(s)), k = _mm_set1_epi16(short(keep));
+        for (; i + 4 <= n; i += 4) {
+            auto* q = reinterpret_cast<__m128i*>(p + i);
+            _mm_storeu_si128(q, _mm_add_epi8(four, byteMul4(_mm_loadu_si128(q), k)));
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        p[i] = s + byteMul(p[i], keep);
+}
+
 // n pixels in one colour at one coverage.
 [[gnu::always_inline]] inline void blendSolid(quint32* p, int n, quint32 color, int coverage, bool source) {
     int i = 0;
@@ -153,25 +171,12 @@ inline __m128i interpolate4(__m128i xa, __m128i y, __m128i b) {
         return;
     }
     const quint32 s = coverage == 255 ? color : byteMul(color, quint32(coverage));
-    const quint32 alpha = s >> 24;
-    if (alpha == 255) {
+    if (s >> 24 == 255) {
         fillPixels(p, n, s);
         return;
     }
-    if (s == 0)
-        return;
-    const quint32 keep = 255 - alpha;
-#ifdef __SSE2__
-    if (n >= 4) {
-        const __m128i four = _mm_set1_epi32(int(s)), k = _mm_set1_epi16(short(keep));
-        for (; i + 4 <= n; i += 4) {
-            auto* q = reinterpret_cast<__m128i*>(p + i);
-            _mm_storeu_si128(q, _mm_add_epi8(four, byteMul4(_mm_loadu_si128(q), k)));
-        }
-    }
-#endif
-    for (; i < n; ++i)
-        p[i] = s + byteMul(p[i], keep);
+    if (s != 0)
+        blendOver(p, n, s);
 }
 
 // One run of a row in one colour; most are single edge pixels.
