@@ -127,6 +127,24 @@ inline __m128i interpolate4(__m128i xa, __m128i y, __m128i b) {
 }
 #endif
 
+// n pixels in a translucent colour s (premultiplied) over what is there. Not
+// inlined: its loop keeps its registers in the loops that call it.
+[[gnu::noinline]] void blendOver(quint32* p, int n, quint32 s) {
+    const quint32 keep = 255 - (s >> 24);
+    int i = 0;
+#ifdef __SSE2__
+    if (n >= 4) {
+        const __m128i four = _mm_set1_epi32(int(s)), k = _mm_set1_epi16(short(keep));
+        for (; i + 4 <= n; i += 4) {
+            auto* q = reinterpret_cast<__m128i*>(p + i);
+            _mm_storeu_si128(q, _mm_add_epi8(four, byteMul4(_mm_loadu_si128(q), k)));
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        p[i] = s + byteMul(p[i], keep);
+}
+
 // n pixels in one colour at one coverage.
 [[gnu::always_inline]] inline void blendSolid(quint32* p, int n, quint32 color, int coverage, bool source) {
     int i = 0;
@@ -153,25 +171,12 @@ inline __m128i interpolate4(__m128i xa, __m128i y, __m128i b) {
         return;
     }
     const quint32 s = coverage == 255 ? color : byteMul(color, quint32(coverage));
-    const quint32 alpha = s >> 24;
-    if (alpha == 255) {
+    if (s >> 24 == 255) {
         fillPixels(p, n, s);
         return;
     }
-    if (s == 0)
-        return;
-    const quint32 keep = 255 - alpha;
-#ifdef __SSE2__
-    if (n >= 4) {
-        const __m128i four = _mm_set1_epi32(int(s)), k = _mm_set1_epi16(short(keep));
-        for (; i + 4 <= n; i += 4) {
-            auto* q = reinterpret_cast<__m128i*>(p + i);
-            _mm_storeu_si128(q, _mm_add_epi8(four, byteMul4(_mm_loadu_si128(q), k)));
-        }
-    }
-#endif
-    for (; i < n; ++i)
-        p[i] = s + byteMul(p[i], keep);
+    if (s != 0)
+        blendOver(p, n, s);
 }
 
 // One run of a row in one colour; most are single edge pixels.
@@ -348,13 +353,16 @@ void Coverage::reset(const QRect& box) {
     const size_t cells = size_t(m_stride) * size_t(m_h), words = size_t(m_words) * size_t(m_h);
     if (m_acc.size() < cells)
         m_acc.resize(cells, 0);
-    if (m_touched.size() < words)
-        m_touched.resize(words, 0);
+    // One word more, which a steep edge's loop may mark with nothing.
+    if (m_touched.size() < words + 1)
+        m_touched.resize(words + 1, 0);
     m_firstRow = m_h;
     m_lastRow = -1;
 }
 
-void Coverage::addEdge(double x0, double y0, double x1, double y1) {
+// Inlined into the loops that make edges: most pieces of a flattened curve
+// take only its first tests.
+[[gnu::always_inline]] inline void Coverage::edge(double x0, double y0, double x1, double y1) {
     x0 -= m_box.left();
     x1 -= m_box.left();
     y0 -= m_box.top();
@@ -379,13 +387,22 @@ void Coverage::addEdge(double x0, double y0, double x1, double y1) {
         addSegment(x0, y0, x1, y1);
         return;
     }
-    // Pieces left or right of the box count only for the rows they span:
-    // they become vertical edges on the box's side.
+    addBeside(x0, y0, x1, y1);
+}
+
+void Coverage::addEdge(double x0, double y0, double x1, double y1) {
+    edge(x0, y0, x1, y1);
+}
+
+// Pieces left or right of the box count only for the rows they span: they
+// become vertical edges on the box's side.
+void Coverage::addBeside(double x0, double y0, double x1, double y1) {
+    const double w = m_w;
     double cuts[2];
     int n = 0;
     if (x1 != x0) {
-        for (double edge : {0.0, w}) {
-            const double t = (edge - x0) / (x1 - x0);
+        for (double side : {0.0, w}) {
+            const double t = (side - x0) / (x1 - x0);
             if (t > 0 && t < 1)
                 cuts[n++] = t;
         }
@@ -406,8 +423,9 @@ void Coverage::addEdge(double x0, double y0, double x1, double y1) {
 }
 
 // x from 0 to the box's width, y any: the rows the edge crosses, the first
-// and the last maybe in part.
-void Coverage::addSegment(double x0, double y0, double x1, double y1) {
+// and the last maybe in part. Inlined: most pieces of a curve cross at most
+// one row boundary.
+[[gnu::always_inline]] inline void Coverage::addSegment(double x0, double y0, double x1, double y1) {
     if (y0 == y1)
         return;
     double dir = one;
@@ -421,7 +439,7 @@ void Coverage::addSegment(double x0, double y0, double x1, double y1) {
         return;
     const double dxdy = (x1 - x0) / (y1 - y0);
     const double w = m_w;
-    double x = std::clamp(x0 + (ya - y0) * dxdy, 0.0, w);
+    const double x = std::clamp(x0 + (ya - y0) * dxdy, 0.0, w);
     const int r0 = int(ya);
     const int last = int(yb) - (int(yb) == yb); // the row yb ends in
     m_firstRow = std::min(m_firstRow, r0);
@@ -433,15 +451,28 @@ void Coverage::addSegment(double x0, double y0, double x1, double y1) {
         addRow(acc, touched, x, std::clamp(x0 + (yb - y0) * dxdy, 0.0, w), (yb - ya) * dir);
         return;
     }
-    double next = std::clamp(x + dxdy * (r0 + 1 - ya), 0.0, w);
+    const double next = std::clamp(x + dxdy * (r0 + 1 - ya), 0.0, w);
     addRow(acc, touched, x, next, (r0 + 1 - ya) * dir);
-    x = next;
+    if (last == r0 + 1) {
+        addRow(acc + stride, touched + words, next, std::clamp(next + dxdy * (yb - last), 0.0, w),
+               (yb - last) * dir);
+        return;
+    }
+    addRows(acc, touched, next, dxdy, dir, r0 + 1, last, yb);
+}
+
+// The rows after the first, from x at the top of row r on.
+void Coverage::addRows(qint32* acc, quint64* touched, double x, double dxdy, double dir, int r, int last,
+                       double yb) {
+    const int stride = m_stride, words = m_words;
+    const double w = m_w;
+    double next;
     // Steep edges (sides, page lines, legs) stay in one pixel column for rows
     // on end: those rows split alike into the same two cells, with the same
     // sums addRow would do, so they skip its tests and clamps.
     const bool steep = std::abs(dxdy) < 0.5;
     const int whole = int(dir);
-    for (int r = r0 + 1; r < last;) {
+    while (r < last) {
         if (steep && x > 0 && x < w) {
             const int c = int(x);
             // Rows whose piece keeps a margin inside column c, where rounding
@@ -452,21 +483,23 @@ void Coverage::addSegment(double x0, double y0, double x1, double y1) {
                                            : double(last - r);
             const int rows = room > 0 ? int(std::min(room, double(last - r))) : 0;
             if (rows > 0) {
-                const int word = c >> 6;
-                const quint64 lo = quint64(1) << (c & 63), hi = (c & 63) == 63 ? 1 : 0;
-                const quint64 pair = hi ? lo : lo | lo << 1;
+                // The two cells' marks: in one word, or the last bit of one
+                // and the first of the next.
+                quint64* mark = touched + (c >> 6);
+                const quint64 lo = quint64(1) << (c & 63);
+                const quint64 pair = (c & 63) == 63 ? lo : lo | lo << 1, carry = (c & 63) == 63 ? 1 : 0;
                 for (int i = 0; i < rows; ++i) {
                     acc += stride;
-                    touched += words;
+                    mark += words;
                     next = x + dxdy;
                     const int share = int(dir * (0.5 * (x + next) - c));
                     acc[c] += whole - share;
                     acc[c + 1] += share;
-                    touched[word] |= pair;
-                    if (hi)
-                        touched[word + 1] |= hi;
+                    mark[0] |= pair;
+                    mark[1] |= carry;
                     x = next;
                 }
+                touched += qsizetype(rows) * words;
                 r += rows;
                 continue;
             }
@@ -490,10 +523,10 @@ void Coverage::addPolygon(const QPointF* points, int count, const QTransform& to
     QPointF first = m(points[0]), last = first;
     for (int i = 1; i < count; ++i) {
         const QPointF p = m(points[i]);
-        addEdge(last.x(), last.y(), p.x(), p.y());
+        edge(last.x(), last.y(), p.x(), p.y());
         last = p;
     }
-    addEdge(last.x(), last.y(), first.x(), first.y());
+    edge(last.x(), last.y(), first.x(), first.y());
 }
 
 void Coverage::addRect(const QRectF& rect, const QTransform& toDevice) {
@@ -587,7 +620,7 @@ QPointF Coverage::flattenCubic(const Affine& m, const QPainterPath::Element& fro
             alignas(16) double to[2];
             const __m128d x = _mm_unpacklo_pd(z.p4, z.p4), y = _mm_unpackhi_pd(z.p4, z.p4);
             _mm_store_pd(to, _mm_add_pd(_mm_add_pd(_mm_mul_pd(mx, x), _mm_mul_pd(my, y)), md));
-            addEdge(last.x(), last.y(), to[0], to[1]);
+            edge(last.x(), last.y(), to[0], to[1]);
             last = QPointF(to[0], to[1]);
             --top;
         } else {
@@ -626,7 +659,7 @@ QPointF Coverage::flattenCubic(const Affine& m, const QPainterPath::Element& fro
         }
         if (dist < threshold * l || levels[top] == 0) {
             const QPointF to = m(QPointF(z.x4, z.y4));
-            addEdge(last.x(), last.y(), to.x(), to.y());
+            edge(last.x(), last.y(), to.x(), to.y());
             last = to;
             --top;
         } else {
@@ -653,7 +686,7 @@ void Coverage::addPath(const QPainterPath& path, const QTransform& toDevice) {
     QPointF start, end;
     bool open = false;
     const auto edgeTo = [&](QPointF p) {
-        addEdge(end.x(), end.y(), p.x(), p.y());
+        edge(end.x(), end.y(), p.x(), p.y());
         end = p;
     };
     for (int i = 0; i < n; ++i) {
@@ -698,13 +731,15 @@ template <bool evenOdd> int Coverage::sweepRow(int r) {
         m_runs.resize(size_t(m_stride + 1));
     Run* const first = m_runs.data();
     Run* out = first;
-    const int left = m_box.left(), width = m_w;
+    // Held apart from the members, which the stores below might change as far
+    // as the compiler knows.
+    const int left = m_box.left(), width = m_w, words = m_words;
     int sum = 0;
     // The touched cells in order: from each, coverage holds until the next.
     // The run being built is [from, ...) at coverage; runs of equal coverage
     // that touch are merged.
     int from = 0, coverage = 0;
-    for (int w = 0; w < m_words; ++w) {
+    for (int w = 0; w < words; ++w) {
         quint64 bits = touched[w];
         if (!bits)
             continue;

@@ -7,7 +7,9 @@
 #include <QPainterPath>
 #include <QWidget>
 #include <QtTest>
+#include <cmath>
 #include <functional>
+#include <numbers>
 
 // The fast rasterizer against Qt's raster engine, drawing for drawing: the
 // same calls on a VectorLayer's painter with the layer bypassed and in use.
@@ -274,6 +276,35 @@ private slots:
             p.fillRect(QRectF(3, 3, 54, 44), g);
         };
 
+        // Rings of 96 chords from under a pixel to two pixels long, by either
+        // rule; a triangle inside one pixel; a sliver whose corners lie on
+        // row boundaries with quarter-pixel steps; sides exactly vertical.
+        const auto shortEdges = [](Qt::FillRule rule) {
+            return Draw([rule](QPainter& p) {
+                p.fillRect(QRectF(0, 0, 60, 50), QColor(250, 240, 220));
+                QPainterPath path;
+                path.setFillRule(rule);
+                for (double r : {21.7, 13.4, 6.1}) {
+                    QPolygonF ring;
+                    for (int i = 0; i < 96; ++i)
+                        ring << QPointF(27.3 + r * std::cos(i * std::numbers::pi / 48),
+                                        24.6 + r * std::sin(i * std::numbers::pi / 48));
+                    path.addPolygon(ring);
+                    path.closeSubpath();
+                }
+                p.fillPath(path, QColor(20, 60, 160, 190));
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(200, 40, 30));
+                const QPointF cell[] = {{52.15, 3.2}, {52.85, 3.35}, {52.45, 3.9}};
+                p.drawPolygon(cell, 3, rule);
+                const QPointF sliver[] = {{51.25, 6}, {51.5, 7},  {51.75, 8}, {52, 9},    {52.25, 10},
+                                          {54.5, 10}, {54.25, 9}, {54, 8},    {53.75, 7}, {53.5, 6}};
+                p.drawPolygon(sliver, 10, rule);
+                const QPointF upright[] = {{51.3, 12}, {57.7, 12}, {57.7, 47.4}, {51.3, 47.4}};
+                p.drawPolygon(upright, 4, rule);
+            });
+        };
+
         for (double scale : {1.0, 2.0}) {
             const QString at = scale == 1 ? QStringLiteral(" 1x") : QStringLiteral(" 2x");
             // Rounding of coverage and colour: a level or two; gradients are
@@ -308,6 +339,10 @@ private slots:
             QTest::newRow(qPrintable("long shallow edges, a linear gradient over them" + at))
                 << longShallow << scale << 4;
             QTest::newRow(qPrintable("clips saved and restored" + at)) << restored << scale << 4;
+            QTest::newRow(qPrintable("short chords, one-cell and row-boundary edges, odd-even" + at))
+                << shortEdges(Qt::OddEvenFill) << scale << 4;
+            QTest::newRow(qPrintable("short chords, one-cell and row-boundary edges, winding" + at))
+                << shortEdges(Qt::WindingFill) << scale << 4;
         }
     }
 
