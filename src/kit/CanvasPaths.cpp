@@ -157,12 +157,15 @@ void blurAlpha(QImage& image, double radius) {
     const int r = std::max(1, int(std::lround(radius / 2)));
     const int w = image.width(), h = image.height();
     std::vector<int> line(std::max(w, h));
+    // One look-up of the pixels: scanLine() checks for sharing on every call.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     auto pass = [&](bool horizontal) {
         const int n = horizontal ? w : h, lines = horizontal ? h : w;
+        const qsizetype step = horizontal ? 1 : stride, across = horizontal ? stride : 1;
         for (int l = 0; l < lines; ++l) {
-            auto at = [&](int i) -> uchar& {
-                return horizontal ? image.scanLine(l)[i] : image.scanLine(i)[l];
-            };
+            uchar* const first = bits + l * across;
+            auto at = [&](int i) -> uchar& { return first[i * step]; };
             for (int i = 0; i < n; ++i)
                 line[i] = at(i);
             int sum = 0;

@@ -84,6 +84,8 @@ private slots:
     void layerMatchesPainter();
     void layerInRenderedWidget();
     void otherCompositionGoesStraight();
+    void blurAlphaBoxesEachWay_data();
+    void blurAlphaBoxesEachWay();
 };
 
 void TestCanvasPaths::strokeAreaMatchesStroker_data() {
@@ -235,6 +237,75 @@ void TestCanvasPaths::otherCompositionGoesStraight() {
     QVERIFY(VectorLayer(painter, QRectF(0, 0, 20, 20)).isActive());
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
     QVERIFY(!VectorLayer(painter, QRectF(0, 0, 20, 20)).isActive());
+}
+
+namespace {
+
+// Three passes each way of a box 2r + 1 wide, edges repeated outwards.
+QImage boxBlurred(const QImage& source, int r) {
+    const int w = source.width(), h = source.height();
+    std::vector<int> v(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            v[size_t(y) * size_t(w) + size_t(x)] = source.constScanLine(y)[x];
+    const auto pass = [&](bool horizontal) {
+        std::vector<int> out(v.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int sum = 0;
+                for (int d = -r; d <= r; ++d) {
+                    const int sx = horizontal ? std::clamp(x + d, 0, w - 1) : x;
+                    const int sy = horizontal ? y : std::clamp(y + d, 0, h - 1);
+                    sum += v[size_t(sy) * size_t(w) + size_t(sx)];
+                }
+                out[size_t(y) * size_t(w) + size_t(x)] = sum / (2 * r + 1);
+            }
+        v = std::move(out);
+    };
+    for (int k = 0; k < 3; ++k) {
+        pass(true);
+        pass(false);
+    }
+    QImage result(w, h, QImage::Format_Alpha8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            result.scanLine(y)[x] = uchar(v[size_t(y) * size_t(w) + size_t(x)]);
+    return result;
+}
+
+} // namespace
+
+void TestCanvasPaths::blurAlphaBoxesEachWay_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("radius");
+    // Widths that are not a multiple of four leave padding after each row.
+    QTest::newRow("13 x 7, padded rows") << QSize(13, 7) << 4.0;
+    QTest::newRow("64 x 40") << QSize(64, 40) << 8.0;
+    QTest::newRow("radius wider than the image") << QSize(5, 30) << 24.0;
+    QTest::newRow("one pixel") << QSize(1, 1) << 2.0;
+    QTest::newRow("smallest radius") << QSize(31, 9) << 0.4;
+}
+
+void TestCanvasPaths::blurAlphaBoxesEachWay() {
+    QFETCH(QSize, size);
+    const auto pattern = [](int x, int y) { return uchar((x * 37 + y * 91 + (x * y) % 7 * 29) % 256); };
+    QFETCH(double, radius);
+    QImage image(size, QImage::Format_Alpha8);
+    image.fill(0);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.scanLine(y)[x] = pattern(x, y);
+    const QImage before = image; // shares the pixels until the blur writes
+    const QImage expected = boxBlurred(image, std::max(1, int(std::lround(radius / 2))));
+    CanvasPaths::blurAlpha(image, radius);
+    for (int y = 0; y < size.height(); ++y)
+        QVERIFY2(std::equal(expected.constScanLine(y), expected.constScanLine(y) + size.width(),
+                            image.constScanLine(y)),
+                 qPrintable(QStringLiteral("row %1 differs").arg(y)));
+    // The copy taken before keeps its own pixels.
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            QCOMPARE(before.constScanLine(y)[x], pattern(x, y));
 }
 
 QTEST_MAIN(TestCanvasPaths)
