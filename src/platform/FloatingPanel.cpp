@@ -284,12 +284,11 @@ void FloatingPanel::followPainting(const QImage& image, QRect area) {
         setInputCells(m_cells.rects());
 }
 
-void FloatingPanel::updateFrame(QWidget* widget, const QRect& area) {
+void FloatingPanel::updateFrame(QWidget* widget, const QRegion& area) {
     if (!widget || !widget->isVisible())
         return; // as update() would: nothing to show
     auto* panel = qobject_cast<FloatingPanel*>(widget->window());
-    const QRect inPanel = panel ? QRect(widget->mapTo(panel, area.topLeft()), area.size()) : QRect();
-    if (!panel || !panel->presentFrame(inPanel))
+    if (!panel || !panel->presentFrame(area.translated(widget->mapTo(panel, QPoint()))))
         widget->update(area);
 }
 
@@ -297,7 +296,7 @@ void FloatingPanel::setFrameSink(std::optional<FrameSink> sink) {
     frameSink() = std::move(sink);
 }
 
-bool FloatingPanel::presentFrame(const QRect& area) {
+bool FloatingPanel::presentFrame(const QRegion& area) {
     QWindow* window = windowHandle();
     if (!framesPastQt() || !window || !window->isExposed())
         return false;
@@ -318,7 +317,7 @@ bool FloatingPanel::presentFrame(const QRect& area) {
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     const bool followsCells =
         !m_passesClicks && followsPainting() && m_background.alpha() == 0 && X11Desktop::available();
-    QRect logical = area & rect();
+    QRegion logical = area & rect();
     if (m_frame.size() != pixels || m_frame.devicePixelRatio() != dpr) {
         m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_frame.setDevicePixelRatio(dpr);
@@ -332,30 +331,35 @@ bool FloatingPanel::presentFrame(const QRect& area) {
     // The device pixels the area touches, out to whole cells of the click
     // grid, so that a cell is looked at only where it was painted anew; and
     // the logical points that cover them.
-    const QRect touched =
-        QRectF(QPointF(logical.topLeft()) * dpr, QSizeF(logical.size()) * dpr).toAlignedRect();
-    const int left = touched.left() / inputCell * inputCell, top = touched.top() / inputCell * inputCell;
-    const int right = (touched.right() / inputCell + 1) * inputCell,
-              bottom = (touched.bottom() / inputCell + 1) * inputCell;
-    const QRect device = QRect(left, top, right - left, bottom - top) & m_frame.rect();
-    const QRect painted =
-        QRectF(QPointF(device.topLeft()) / dpr, QSizeF(device.size()) / dpr).toAlignedRect() & rect();
+    QRegion device, painted;
+    for (const QRect& r : logical) {
+        const QRect touched = QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect();
+        const int left = touched.left() / inputCell * inputCell, top = touched.top() / inputCell * inputCell;
+        const int right = (touched.right() / inputCell + 1) * inputCell,
+                  bottom = (touched.bottom() / inputCell + 1) * inputCell;
+        const QRect d = QRect(left, top, right - left, bottom - top) & m_frame.rect();
+        device += d;
+        painted += QRectF(QPointF(d.topLeft()) / dpr, QSizeF(d.size()) / dpr).toAlignedRect() & rect();
+    }
     {
         QPainter clear(&m_frame);
         clear.setCompositionMode(QPainter::CompositionMode_Source);
-        clear.fillRect(painted, Qt::transparent);
+        for (const QRect& r : painted)
+            clear.fillRect(r, Qt::transparent);
     }
-    render(&m_frame, painted.topLeft(), QRegion(painted), QWidget::DrawChildren);
+    render(&m_frame, painted.boundingRect().topLeft(), painted, QWidget::DrawChildren);
     m_repainted = QRegion(); // looked at below
-    if (sink)
-        sink->put(native, m_frame, device);
-    else
-        X11Desktop::putImage(native, m_frame, device);
-    m_qtBehind |= painted;
+    for (const QRect& d : device) {
+        if (sink)
+            sink->put(native, m_frame, d);
+        else
+            X11Desktop::putImage(native, m_frame, d);
+        if (followsCells)
+            followPainting(m_frame, d);
+    }
+    m_qtBehind |= painted.boundingRect();
     if (m_passesClicks)
         applyPassThrough();
-    else if (followsCells)
-        followPainting(m_frame, device);
     return true;
 }
 

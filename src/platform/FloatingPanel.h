@@ -82,7 +82,7 @@ public:
     // painted into the panel's own frame at once and sent to the window,
     // past Qt's repaint and flush, which cost more than a small drawing;
     // elsewhere Qt repaints it as update() would.
-    static void updateFrame(QWidget* widget, const QRect& area);
+    static void updateFrame(QWidget* widget, const QRegion& area);
 
     // Where frames painted that way go: the X window, unless a test puts
     // itself in between (takes: whether a window can show them at all).
@@ -101,7 +101,7 @@ protected:
 private:
     void followPainting();
     void followPainting(const QImage& image, QRect area);
-    bool presentFrame(const QRect& area);
+    bool presentFrame(const QRegion& area);
     void applyPassThrough();
     void setInputCells(std::optional<std::vector<QRect>> cells);
     bool hasOpaqueContent() const;
