@@ -18,16 +18,25 @@
 
 namespace {
 
-Display* display() {
-    // Asked once for each application object: panels ask on every frame.
+// Asked once for each application object: panels ask on every frame.
+QNativeInterface::QX11Application* x11() {
     static const QGuiApplication* asked = nullptr;
-    static Display* known = nullptr;
+    static QNativeInterface::QX11Application* known = nullptr;
     if (qGuiApp != asked) {
         asked = qGuiApp;
-        auto* x11 = asked ? asked->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        known = x11 ? x11->display() : nullptr;
+        known = asked ? asked->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     }
     return known;
+}
+
+Display* display() {
+    auto* x = x11();
+    return x ? x->display() : nullptr;
+}
+
+xcb_connection_t* connection() {
+    auto* x = x11();
+    return x ? x->connection() : nullptr;
 }
 
 // Atoms live as long as the server; each is asked for once.
@@ -37,17 +46,6 @@ Atom atom(Display* d, const char* name) {
     if (it == known.end())
         it = known.emplace(name, XInternAtom(d, name, False)).first;
     return it->second;
-}
-
-xcb_connection_t* connection() {
-    static const QGuiApplication* asked = nullptr;
-    static xcb_connection_t* known = nullptr;
-    if (qGuiApp != asked) {
-        asked = qGuiApp;
-        auto* x11 = asked ? asked->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        known = x11 ? x11->connection() : nullptr;
-    }
-    return known;
 }
 
 // Whether the server keeps 32-bit pixels in this program's byte order, with
