@@ -860,7 +860,9 @@ Coverage::paintRow(qint32* acc, quint64* touched, int width, int words, int left
                    quint32* row, quint32 color, bool source, const Run* clip, int clipCount) {
     int sum = 0, pos = 0, first = INT_MAX, end = 0;
     int w = 0;
+    // Each word of marks is cleared as it is read.
     quint64 bits = touched[0];
+    touched[0] = 0;
     // The clip's coverage of each cell is in clipRow; the first clip run not
     // left of the constant run being blended.
     int nextClip = 0;
@@ -899,8 +901,10 @@ Coverage::paintRow(qint32* acc, quint64* touched, int width, int words, int left
     const bool opaque = source || color >> 24 == 255;
 #endif
     for (;;) {
-        while (!bits && ++w < words)
+        while (!bits && ++w < words) {
             bits = touched[w];
+            touched[w] = 0;
+        }
         if (!bits)
             break;
         const int t = w * 64 + std::countr_zero(bits);
@@ -983,6 +987,7 @@ Coverage::paintRow(qint32* acc, quint64* touched, int width, int words, int left
             if (w >= words)
                 break;
             bits = touched[w];
+            touched[w] = 0;
         }
         bits &= ~((quint64(1) << (pos & 63)) - 1);
     }
@@ -991,10 +996,11 @@ Coverage::paintRow(qint32* acc, quint64* touched, int width, int words, int left
         if (c != 0)
             constant(pos, width, c);
     }
-    // The cells right of the box (edges clamped to its side) and the marks.
+    // The cells right of the box (edges clamped to its side) and their
+    // marks, in the last word, which a stop at the box's side leaves unread.
     acc[width] = 0;
     acc[width + 1] = 0;
-    std::fill_n(touched, words, 0);
+    touched[words - 1] = 0;
     if constexpr (clipped) {
         for (int i = 0; i < clipCount; ++i) {
             const int a = std::clamp(clip[i].x0 - left, 0, width),
