@@ -368,7 +368,7 @@ struct Coverage::Cells {
     quint64* touched;
     int stride;
     int words;
-    int h;
+    double h;
     double w;
     int first; // rows that may hold coverage
     int last;
@@ -411,7 +411,7 @@ struct Coverage::Cells {
             std::swap(y0, y1);
             dir = -one;
         }
-        const double ya = std::max(y0, 0.0), yb = std::min(y1, double(h));
+        const double ya = std::max(y0, 0.0), yb = std::min(y1, h);
         if (!(ya < yb))
             return;
         const double dxdy = (x1 - x0) / (y1 - y0);
@@ -443,8 +443,9 @@ struct Coverage::Cells {
 };
 
 Coverage::Cells Coverage::cells() {
-    return {m_acc.data(), m_touched.data(),     m_stride,           m_words, m_h, double(m_w), m_firstRow,
-            m_lastRow,    double(m_box.left()), double(m_box.top())};
+    return {m_acc.data(),         m_touched.data(),   m_stride,   m_words,
+            double(m_h),          double(m_w),        m_firstRow, m_lastRow,
+            double(m_box.left()), double(m_box.top())};
 }
 
 void Coverage::keep(const Cells& cells) {
@@ -487,6 +488,10 @@ void Coverage::Cells::beside(double x0, double y0, double x1, double y1) {
 
 void Coverage::Cells::rows(qint32* acc, quint64* touched, double x, double dxdy, double dir, int r, int last,
                            double yb) const {
+    // Held apart from the members, which the stores below might change as far
+    // as the compiler knows.
+    const int stride = this->stride, words = this->words;
+    const double w = this->w;
     double next;
     // Steep edges (sides, page lines, legs) stay in one pixel column for rows
     // on end: those rows split alike into the same two cells, with the same
@@ -711,7 +716,7 @@ void Coverage::addPath(const QPainterPath& path, const QTransform& toDevice) {
     QPointF start, end;
     bool open = false;
     Cells cells = this->cells();
-    const auto edgeTo = [&](QPointF p) {
+    const auto edgeTo = [&](QPointF p) __attribute__((always_inline)) {
         cells.edge(end.x(), end.y(), p.x(), p.y());
         end = p;
     };
