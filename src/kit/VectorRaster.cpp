@@ -1156,6 +1156,7 @@ bool Paint::set(const QBrush& brush, const QTransform& brushToDevice, double opa
     m_table.resize(size);
     if (stops.isEmpty()) {
         std::fill(m_table.begin(), m_table.end(), 0u);
+        m_tableOpaque = false;
         return true;
     }
     std::vector<quint32> colors;
@@ -1177,6 +1178,7 @@ bool Paint::set(const QBrush& brush, const QTransform& brushToDevice, double opa
             m_table[size_t(i)] = interpolate255(colors[k + 1], w, colors[k], 255 - w);
         }
     }
+    m_tableOpaque = std::all_of(colors.begin(), colors.end(), [](quint32 c) { return c >> 24 == 255; });
     return true;
 }
 

@@ -152,6 +152,8 @@ public:
     bool isOneColorARow() const { return m_kind == Kind::solid || m_rowConstant; }
     quint32 rowColor(int y) const { return m_kind == Kind::solid ? m_color : colorAt(0, y); }
     bool isSource() const { return m_source; }
+    // Whether every colour it paints has alpha 255.
+    bool isOpaque() const { return m_kind == Kind::solid ? m_color >> 24 == 255 : m_tableOpaque; }
 
 private:
     enum class Kind { solid, linear, radial };
@@ -169,6 +171,7 @@ private:
     std::vector<quint32> m_table;
     QGradientStops m_tableStops;
     double m_tableOpacity = -1;
+    bool m_tableOpaque = false;
 };
 
 } // namespace VectorRaster
