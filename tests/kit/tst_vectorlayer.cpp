@@ -40,6 +40,17 @@ class TestVectorLayer : public QObject {
         return img;
     }
 
+    // Text and an aliased fill, which the layer leaves to Qt.
+    static void drawnByQt(QPainter& p) {
+        QFont f = p.font();
+        f.setPixelSize(14);
+        p.setFont(f);
+        p.setPen(QColor(30, 90, 30));
+        p.drawText(QPointF(6, 20), QStringLiteral("Ąść żółw"));
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(QRectF(10, 30, 40, 15), QColor(200, 30, 30, 160));
+    }
+
 private slots:
     void cleanup() { VectorLayer::setBypassed(false); }
 
@@ -534,15 +545,7 @@ private slots:
             g.setColorAt(1, QColor(20, 40, 90, 178));
             p.fillRect(QRectF(1.5, 1.5, 57, 47), g);
         };
-        const Draw byQt = [](QPainter& p) {
-            QFont f = p.font();
-            f.setPixelSize(14);
-            p.setFont(f);
-            p.setPen(QColor(30, 90, 30));
-            p.drawText(QPointF(6, 20), QStringLiteral("Ąść żółw"));
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.fillRect(QRectF(10, 30, 40, 15), QColor(200, 30, 30, 160));
-        };
+        const Draw byQt = drawnByQt;
         const Draw source = [](QPainter& p) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
             QPainterPath path;
@@ -650,15 +653,7 @@ private slots:
             band.addRoundedRect(QRectF(8.6, 30.2, 42, 12), 5, 5);
             p.fillPath(band, l);
         };
-        const Draw byQt = [](QPainter& p) {
-            QFont f = p.font();
-            f.setPixelSize(14);
-            p.setFont(f);
-            p.setPen(QColor(30, 90, 30));
-            p.drawText(QPointF(6, 20), QStringLiteral("Ąść żółw"));
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.fillRect(QRectF(10, 30, 40, 15), QColor(200, 30, 30, 160));
-        };
+        const Draw byQt = drawnByQt;
         // Opaque parts in source mode, as the figure draws them.
         const Draw opaqueSource = [](QPainter& p) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
