@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QRegion>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -193,22 +194,52 @@ private:
     std::vector<std::unique_ptr<Shape>> m_shapes;
 };
 
+// The body's water: a radial gradient around its centre, which turning does
+// not change.
+QRadialGradient water(const QPointF& c, double r, double a) {
+    QRadialGradient g(c, 1.1 * r);
+    g.setColorAt(0.0, CanvasPaths::faded(Color::oceanLight(), 0.9 * a));
+    g.setColorAt(0.5, CanvasPaths::faded(Color::oceanMid(), 0.8 * a));
+    g.setColorAt(1.0, CanvasPaths::faded(Color::oceanDeep(), 0.7 * a));
+    return g;
+}
+
+// The whole device pixels inside every outline of a body of device radius R
+// whose centre lies in the pixel at (0, 0), with a little to spare: two
+// crossed rectangles, so that the hole they leave in a fill has few sides.
+QRegion corePixels(double R) {
+    const double rho = 0.9 * R - 0.75; // the centre is within 0.71 px of (0.5, 0.5)
+    QRegion core;
+    if (!(rho > 4))
+        return core;
+    for (double angle : {0.553, 1.017}) {
+        const int w = int(std::floor(rho * std::cos(angle) - 0.5)),
+                  h = int(std::floor(rho * std::sin(angle) - 0.5));
+        if (w > 0 && h > 0)
+            core += QRect(-w, -h, 2 * w + 1, 2 * h + 1);
+    }
+    return core;
+}
+
 // The glow disc of one radius, which only moves: kept as images blitted at
 // whole device pixels, one for each sixteenth of a pixel its centre sits off
-// them (a disc a thirty-second of a pixel off at most).
+// them (a disc a thirty-second of a pixel off at most). Where asked, an image
+// also holds the body's water over the glow in the body's core pixels.
 class GlowImages {
 public:
     explicit GlowImages(double radius)
         : m_radius(radius) {}
 
     // Draws the disc around c in color, or returns false where the painter
-    // turns or stretches it, or the disc is large.
-    bool draw(QPainter& target, const QPointF& c, const QColor& color) {
+    // turns or stretches it, or the disc is large. With waterOpacity > 0 the core
+    // pixels hold the water at that opacity, and core gives them in device
+    // pixels.
+    bool draw(QPainter& target, const QPointF& c, const QColor& color, double waterOpacity, QRegion* core) {
         const QTransform device = target.deviceTransform();
         const double scale = device.m11();
         if (device.type() > QTransform::TxScale || device.m22() != scale || !(scale > 0))
             return false;
-        const double R = m_radius * scale;
+        const double R = 1.55 * m_radius * scale;
         if (!(R < 126))
             return false;
         const QPointF d = device.map(c);
@@ -225,13 +256,15 @@ public:
             by = 0;
             ++y;
         }
-        const QImage& image = imageFor(scale, bx, by, color.rgba(), half, R);
+        const Kept& kept = imageFor(scale, bx, by, color.rgba(), waterOpacity, half);
         // Straight onto the device pixels: no resampling.
         const QTransform world = target.worldTransform();
         target.save();
         target.setWorldTransform((world.inverted() * device).inverted());
-        target.drawImage(QPoint(x - half, y - half), image);
+        target.drawImage(QPoint(x - half, y - half), kept.image);
         target.restore();
+        if (core)
+            *core = kept.core.translated(x, y);
         return true;
     }
 
@@ -241,46 +274,124 @@ private:
         double scale;
         int bx, by;
         QRgb color;
+        double water;
         QImage image;
+        QRegion core; // around the image's centre pixel
     };
 
-    const QImage& imageFor(double scale, int bx, int by, QRgb color, int half, double R) {
+    const Kept& imageFor(double scale, int bx, int by, QRgb color, double waterOpacity, int half) {
         for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
-            if (it->scale == scale && it->bx == bx && it->by == by && it->color == color) {
+            if (it->scale == scale && it->bx == bx && it->by == by && it->color == color &&
+                it->water == waterOpacity) {
                 std::rotate(m_kept.begin(), it, it + 1);
-                return m_kept.front().image;
+                return m_kept.front();
             }
         QImage image(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
+        const QPointF c(half + double(bx) / steps, half + double(by) / steps);
+        const QRegion core = waterOpacity > 0 ? corePixels(m_radius * scale) : QRegion();
         {
             QPainter p(&image);
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(Qt::NoPen);
             p.setBrush(QColor::fromRgba(color));
             QPainterPath disc;
-            disc.addEllipse(QPointF(half + double(bx) / steps, half + double(by) / steps), R, R);
+            disc.addEllipse(c, 1.55 * m_radius * scale, 1.55 * m_radius * scale);
             p.drawPath(disc);
+            if (!core.isEmpty()) {
+                p.setClipRegion(core.translated(half, half));
+                p.fillRect(image.rect(), ::water(c, m_radius * scale, waterOpacity));
+            }
         }
         if (m_kept.size() >= size_t(steps))
             m_kept.pop_back();
-        m_kept.insert(m_kept.begin(), Kept{scale, bx, by, color, std::move(image)});
-        return m_kept.front().image;
+        m_kept.insert(m_kept.begin(), Kept{scale, bx, by, color, waterOpacity, std::move(image), core});
+        return m_kept.front();
     }
 
     double m_radius;
     std::vector<Kept> m_kept; // latest first
 };
 
+// The core of a body too large for the glow's images, its water over the
+// glow, kept as one image blitted at whole device pixels (the water's
+// gradient is smooth enough to stand half a pixel off).
+class CoreImage {
+public:
+    explicit CoreImage(double radius)
+        : m_radius(radius) {}
+
+    // Draws the core of a body around c, or returns false where the painter
+    // turns or stretches it; core gives its device pixels.
+    bool draw(QPainter& target, const QPointF& c, const QColor& glow, double a, QRegion& core) {
+        const QTransform device = target.deviceTransform();
+        const double scale = device.m11();
+        if (device.type() > QTransform::TxScale || device.m22() != scale || !(scale > 0))
+            return false;
+        const QPointF d = device.map(c);
+        if (!(std::abs(d.x()) < 1e6 && std::abs(d.y()) < 1e6))
+            return false;
+        if (!(m_scale == scale && m_glow == glow.rgba() && m_a == a)) {
+            m_scale = scale;
+            m_glow = glow.rgba();
+            m_a = a;
+            m_core = corePixels(m_radius * scale);
+            const QRect box = m_core.boundingRect();
+            m_image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+            m_image.fill(Qt::transparent);
+            QPainter p(&m_image);
+            p.translate(-box.topLeft());
+            p.setClipRegion(m_core);
+            p.fillRect(box, glow);
+            p.fillRect(box, water(QPointF(0.5, 0.5), m_radius * scale, a));
+        }
+        if (m_core.isEmpty())
+            return false;
+        const int x = int(std::floor(d.x())), y = int(std::floor(d.y()));
+        const QTransform world = target.worldTransform();
+        target.save();
+        target.setWorldTransform((world.inverted() * device).inverted());
+        target.drawImage(m_core.boundingRect().topLeft() + QPoint(x, y), m_image);
+        target.restore();
+        core = m_core.translated(x, y);
+        return true;
+    }
+
+private:
+    double m_radius;
+    double m_scale = 0;
+    QRgb m_glow = 0;
+    double m_a = -1;
+    QRegion m_core; // around the centre's pixel
+    QImage m_image;
+};
+
+// Adds the rectangles of a region in device pixels to path, each turned
+// against the outlines of the drawing so that it winds to nothing, through
+// toPath from device pixels to the path's coordinates.
+void addHole(QPainterPath& path, const QRegion& region, const QTransform& toPath) {
+    for (const QRect& box : region) {
+        const QRectF f(box);
+        path.moveTo(toPath.map(f.topLeft()));
+        path.lineTo(toPath.map(f.bottomLeft()));
+        path.lineTo(toPath.map(f.bottomRight()));
+        path.lineTo(toPath.map(f.topRight()));
+        path.closeSubpath();
+    }
+}
+
 // What an orb of one radius keeps from frame to frame: the glow, which only
 // moves, and the body with its rim and the faint outer ring, which only turn.
 struct AuraRings {
     explicit AuraRings(double radius)
         : r(radius)
-        , glow(1.55 * r)
+        , glow(r)
+        , core(r)
         , rim(r, 0.1 * r, 6, 3, 2.0, true)
         , outer(1.28 * r, 0.08 * r, 4, -2, 1.2, false) {}
     double r;
     GlowImages glow;
+    CoreImage core;
     TurningRing rim;
     TurningRing outer;
 };
@@ -305,6 +416,36 @@ AuraRings* keptRings(double r) {
     if (kept.size() > 4)
         kept.pop_back();
     return kept.front().get();
+}
+
+// The device radius from which a body's core pays to be kept as an image: the
+// hole it leaves in the fill costs by the row, the water it saves by the pixel.
+constexpr double coreFrom = 60;
+
+// The part of a closed outline, mapped by toWorld, between the heights top and
+// bottom: its own sides there, cut where they leave.
+QPolygonF withinRows(const QPainterPath& outline, const QTransform& toWorld, double top, double bottom) {
+    thread_local QPolygonF mapped, above;
+    mapped.resize(outline.elementCount());
+    for (int i = 0; i < outline.elementCount(); ++i)
+        mapped[i] = toWorld.map(QPointF(outline.elementAt(i)));
+    // One side at a time: keep what lies on it, and where a side crosses it.
+    const auto cut = [](const QPolygonF& in, QPolygonF& out, double y, bool below) {
+        out.clear();
+        const auto inside = [&](const QPointF& q) { return below ? q.y() >= y : q.y() <= y; };
+        for (qsizetype i = 0; i < in.size(); ++i) {
+            const QPointF& a = in[i];
+            const QPointF& b = in[(i + 1) % in.size()];
+            if (inside(a))
+                out.append(a);
+            if (inside(a) != inside(b))
+                out.append(QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y));
+        }
+    };
+    QPolygonF strip;
+    cut(mapped, above, top, true);
+    cut(above, strip, bottom, false);
+    return strip;
 }
 
 // Turns the painter by angle around c.
@@ -332,13 +473,24 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
     // Every part is a fill.
     p.setPen(Qt::NoPen);
     const QTransform base = p.worldTransform();
+    const QTransform baseDevice = p.deviceTransform();
 
-    // Onto the target before anything else is drawn on the layer.
+    // Onto the target before anything else is drawn on the layer. A large
+    // body's core, where it only ever shows its water over the glow, comes
+    // from the glow's image and is left out of the body's fill.
     const QColor glowColor = faded(Color::oceanLight(), 0.18 * a);
-    if (!kept || !kept->glow.draw(painter, c, glowColor)) {
+    const double deviceRadius = r * std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    QRegion core;
+    const double coreWater = deviceRadius >= coreFrom ? a : 0;
+    if (!kept || !kept->glow.draw(painter, c, glowColor, coreWater, &core)) {
+        if (kept && coreWater > 0)
+            kept->core.draw(painter, c, glowColor, coreWater, core);
         p.setBrush(glowColor);
         QPainterPath glow;
+        glow.setFillRule(Qt::WindingFill);
         glow.addEllipse(c, 1.55 * r, 1.55 * r);
+        addHole(glow, core,
+                painter.deviceTransform().inverted() * baseDevice * p.deviceTransform().inverted());
         p.drawPath(glow);
     }
 
@@ -354,17 +506,29 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
         built = CanvasPaths::closed(rim);
     }
     const QPainterPath& body = kept ? turned.first->outline : built;
-    QRadialGradient water(kept ? QPointF() : c, 1.1 * r);
-    water.setColorAt(0.0, faded(Color::oceanLight(), 0.9 * a));
-    water.setColorAt(0.5, faded(Color::oceanMid(), 0.8 * a));
-    water.setColorAt(1.0, faded(Color::oceanDeep(), 0.7 * a));
-    p.setBrush(water);
-    p.drawPath(body);
+    p.setBrush(water(kept ? QPointF() : c, r, a));
+    if (core.isEmpty()) {
+        p.drawPath(body);
+    } else {
+        QPainterPath holed = body;
+        addHole(holed, core,
+                painter.deviceTransform().inverted() * baseDevice * p.deviceTransform().inverted());
+        p.drawPath(holed);
+    }
 
-    // Clipped by the outline just filled, in the same place.
+    // Clipped by the body's outline: the one just filled, in the same place,
+    // or where the core was left out of it, its part along the lines' rows.
     p.save();
-    p.setClipPath(body, Qt::IntersectClip);
-    p.setWorldTransform(base);
+    if (core.isEmpty()) {
+        p.setClipPath(body, Qt::IntersectClip);
+        p.setWorldTransform(base);
+    } else {
+        const double reach = 0.43 * r + 0.8 + 2 / deviceRadius * r;
+        const QTransform toWorld = p.worldTransform() * base.inverted();
+        p.setWorldTransform(base);
+        p.setClipPath(CanvasPaths::closed(withinRows(body, toWorld, c.y() - reach, c.y() + reach)),
+                      Qt::IntersectClip);
+    }
     p.setBrush(faded(Color::devaCream(), 0.6 * a));
     for (int i = 0; i < 3; ++i)
         p.drawPolygon(CanvasPaths::strokePolygon(AuraShape::waveLine(c, r, i, t), 1.6, false),

@@ -4,7 +4,8 @@
 #include <QtTest>
 
 // One frame of the aura: the companion's aura form in its 116 × 149 frame,
-// the form button's small one in 34 × 36, and the meditation's large orb.
+// the form button's small one in 34 × 36, and the meditation's large orb;
+// the first two also at twice the pixels.
 class BenchAura : public QObject {
     Q_OBJECT
 private slots:
@@ -28,18 +29,23 @@ void BenchAura::paintFrame_data() {
     QTest::addColumn<double>("radius");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<double>("amplitude");
-    QTest::newRow("aura form 116x149") << 35.0 << QSize(116, 149) << 4.0;
-    QTest::newRow("form button 34x36") << 10.5 << QSize(34, 36) << 1.0;
-    QTest::newRow("breathing orb 470x470") << 140.0 << QSize(470, 470) << 4.0;
+    QTest::addColumn<double>("scale");
+    QTest::newRow("aura form 116x149") << 35.0 << QSize(116, 149) << 4.0 << 1.0;
+    QTest::newRow("form button 34x36") << 10.5 << QSize(34, 36) << 1.0 << 1.0;
+    QTest::newRow("breathing orb 470x470") << 140.0 << QSize(470, 470) << 4.0 << 1.0;
+    QTest::newRow("aura form 116x149 2x") << 35.0 << QSize(116, 149) << 4.0 << 2.0;
+    QTest::newRow("form button 34x36 2x") << 10.5 << QSize(34, 36) << 1.0 << 2.0;
 }
 
 void BenchAura::paintFrame() {
     QFETCH(double, radius);
     QFETCH(QSize, size);
     QFETCH(double, amplitude);
+    QFETCH(double, scale);
     AuraCanvas canvas(radius, false, 0, amplitude);
     canvas.resize(size);
-    QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(canvas.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     double t = 0;
     QBENCHMARK {
         image.fill(Qt::transparent);

@@ -119,6 +119,22 @@ class TestDrawingFidelity : public QObject {
                 }
     }
 
+    // Checks a kept orb at centres a fraction of a pixel apart on both axes,
+    // after many other fractions were drawn; stops at the first failure.
+    static void eachDriftingCentre(double radius, QSize size,
+                                   const std::function<void(const QPointF&)>& check) {
+        QImage none(1, 1, QImage::Format_ARGB32_Premultiplied);
+        for (int i = 0; i < 200; ++i) {
+            QPainter p(&none);
+            drawAura(p, QPointF(0.0173 * i, 0.0311 * i), radius, 0.173 * i, 1);
+        }
+        for (double dy : {0.03, 0.27, 0.5, 0.81, 0.97}) {
+            check(QPointF(size.width() / 2.0 + 0.41 * dy, size.height() / 2.0 + dy));
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
 private slots:
     void cleanup() { VectorLayer::setBypassed(false); }
 
@@ -340,18 +356,45 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(double, t);
         QFETCH(double, scale);
-        QImage none(1, 1, QImage::Format_ARGB32_Premultiplied);
-        for (int i = 0; i < 200; ++i) {
-            QPainter p(&none);
-            drawAura(p, QPointF(0.0173 * i, 0.0311 * i), radius, 0.173 * i, 1);
-        }
-        for (double dy : {0.03, 0.27, 0.5, 0.81, 0.97}) {
-            const QPointF center(size.width() / 2.0 + 0.41 * dy, size.height() / 2.0 + dy);
+        eachDriftingCentre(radius, size, [&](const QPointF& center) {
             verifyAlike(
                 [&] { return render(size, scale, [&](QPainter& p) { drawAura(p, center, radius, t, 1); }); });
-            if (QTest::currentTestFailed())
-                return;
-        }
+        });
+    }
+
+    // A kept orb's core, the water over the glow that its glow's image or an
+    // image of its own holds, meets the body's fill around it without a
+    // seam: inside the body, away from its rim, no pixel is off by more than
+    // 8 at all. Drifting centres on both axes, after many others were drawn.
+    void keptCoreHasNoSeam_data() { auraRows({0.0, 4.36, 777.7}, false); }
+
+    void keptCoreHasNoSeam() {
+        QFETCH(double, radius);
+        QFETCH(QSize, size);
+        QFETCH(double, t);
+        QFETCH(double, scale);
+        eachDriftingCentre(radius, size, [&](const QPointF& center) {
+            const auto draw = [&] {
+                return render(size, scale, [&](QPainter& p) { drawAura(p, center, radius, t, 1); });
+            };
+            verifyAlike(draw);
+            VectorLayer::setBypassed(true);
+            const QImage reference = draw();
+            VectorLayer::setBypassed(false);
+            const QImage fast = draw();
+            const QPointF c = center * scale;
+            const double inside = (0.9 * radius - 1.5) * scale;
+            int off = 0;
+            for (int y = 0; y < fast.height(); ++y)
+                for (int x = 0; x < fast.width(); ++x) {
+                    if (std::hypot(x + 0.5 - c.x(), y + 0.5 - c.y()) > inside)
+                        continue;
+                    const QRgb a = reference.pixel(x, y), b = fast.pixel(x, y);
+                    off += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                     std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))}) > 8;
+                }
+            QVERIFY2(off == 0, qPrintable(QStringLiteral("%1 pixels inside the body differ").arg(off)));
+        });
     }
 };
 
