@@ -6,6 +6,7 @@
 #include "kit/Palette.h"
 #include "kit/WaveDrawings.h"
 #include "platform/Clock.h"
+#include "platform/FloatingPanel.h"
 #include "platform/Symbols.h"
 
 #include <QFontMetricsF>
@@ -162,7 +163,7 @@ DevaQuestionView::DevaQuestionView(bool again, std::function<void(bool)> answer,
     place(m_yes, x);
     place(m_no, x + cardWidth + kCardGap);
 
-    m_ticker = new FrameTicker(this, 1.0 / 60.0, [this] { update(movingArea()); });
+    m_ticker = new FrameTicker(this, 1.0 / 60.0, [this] { FloatingPanel::updateFrame(this, movingArea()); });
 }
 
 QRegion DevaQuestionView::movingArea() {

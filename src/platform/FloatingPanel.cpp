@@ -48,6 +48,9 @@ bool framesPastQt() {
     return on;
 }
 
+// About a 256-point square at one device pixel a point.
+constexpr qint64 mostPixelsSent = 64 * 1024;
+
 std::optional<FloatingPanel::FrameSink>& frameSink() {
     static std::optional<FloatingPanel::FrameSink> sink;
     return sink;
@@ -341,6 +344,13 @@ bool FloatingPanel::presentFrame(const QRegion& area) {
         device += d;
         painted += QRectF(QPointF(d.topLeft()) / dpr, QSizeF(d.size()) / dpr).toAlignedRect() & rect();
     }
+    // Sent through the socket, pixels cost by the byte; past a small
+    // frame, Qt's shared memory costs less than its repaint saves.
+    qint64 sent = 0;
+    for (const QRect& d : device)
+        sent += qint64(d.width()) * d.height();
+    if (sent > mostPixelsSent)
+        return false;
     {
         QPainter clear(&m_frame);
         clear.setCompositionMode(QPainter::CompositionMode_Source);

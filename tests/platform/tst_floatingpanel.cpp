@@ -34,7 +34,7 @@ private slots:
     void cellGridLooksAgainOnlyWhereRepainted();
     void backgroundOnScreenAndInPictures();
     void framesPastQtReachTheWindowAndQtCatchesUp();
-    void framesGoThroughQtWhereTheWindowTakesNone();
+    void framesGoThroughQtWhereTheyCostLess();
 };
 
 void TestFloatingPanel::factoryPanelIsFloatingAndNonActivating() {
@@ -435,7 +435,7 @@ void TestFloatingPanel::framesPastQtReachTheWindowAndQtCatchesUp() {
     FloatingPanel::setFrameSink(std::nullopt);
 }
 
-void TestFloatingPanel::framesGoThroughQtWhereTheWindowTakesNone() {
+void TestFloatingPanel::framesGoThroughQtWhereTheyCostLess() {
     FakeWindow window;
     FloatingPanel::setFrameSink(window.sink(false));
     {
@@ -462,6 +462,25 @@ void TestFloatingPanel::framesGoThroughQtWhereTheWindowTakesNone() {
             QCOMPARE(d->paintedByQt.intersected(before | d->box()), QRegion(before | d->box()));
         }
         QVERIFY(window.rects.empty());
+    }
+    // A window that takes images still gets a large frame through Qt.
+    FloatingPanel::setFrameSink(window.sink(true));
+    {
+        FloatingPanel panel(QSize(300, 240));
+        auto* disc = new MovingDisc;
+        panel.setContentView(disc);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCoreApplication::processEvents();
+        disc->step();
+        QCOMPARE(window.rects.size(), std::size_t(0)); // the first frame would send all of it
+        disc->paintedByQt = QRegion();
+        FloatingPanel::updateFrame(disc, disc->rect());
+        QCoreApplication::processEvents();
+        QCOMPARE(window.rects.size(), std::size_t(0));
+        QCOMPARE(disc->paintedByQt, QRegion(disc->rect()));
+        disc->step();
+        QCOMPARE(window.rects.size(), std::size_t(1));
     }
     FloatingPanel::setFrameSink(std::nullopt);
 }
