@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QWindow>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -351,11 +352,14 @@ bool FloatingPanel::presentFrame(const QRegion& area) {
         sent += qint64(d.width()) * d.height();
     if (sent > mostPixelsSent)
         return false;
-    {
-        QPainter clear(&m_frame);
-        clear.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& r : painted)
-            clear.fillRect(r, Qt::transparent);
+    // Cleared by hand: a painter costs more to start than these rows to clear.
+    uchar* const bits = m_frame.bits();
+    const qsizetype stride = m_frame.bytesPerLine();
+    for (const QRect& r : painted) {
+        const QRect rows =
+            QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect() & m_frame.rect();
+        for (int y = rows.top(); y <= rows.bottom(); ++y)
+            std::memset(bits + stride * y + std::size_t(rows.left()) * 4, 0, std::size_t(rows.width()) * 4);
     }
     render(&m_frame, painted.boundingRect().topLeft(), painted, QWidget::DrawChildren);
     m_repainted = QRegion(); // looked at below
@@ -370,6 +374,9 @@ bool FloatingPanel::presentFrame(const QRegion& area) {
     m_qtBehind |= painted.boundingRect();
     if (m_passesClicks)
         applyPassThrough();
+    // The pixels and a new input shape go out together.
+    if (!sink)
+        X11Desktop::flush();
     return true;
 }
 

@@ -249,7 +249,11 @@ void putImage(WId window, const QImage& image, const QRect& rect) {
         xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(window), gc, quint16(width), quint16(rows),
                       qint16(area.left()), qint16(top), 0, 32, quint32(rowBytes * std::size_t(rows)), data);
     }
-    xcb_flush(c);
+}
+
+void flush() {
+    if (xcb_connection_t* c = connection())
+        xcb_flush(c);
 }
 
 } // namespace X11Desktop

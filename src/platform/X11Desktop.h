@@ -35,8 +35,11 @@ void setInputShape(WId window, const std::optional<std::vector<QRect>>& rects);
 bool takesImages(WId window);
 
 // Puts rect of image (device pixels, premultiplied ARGB) into window at the
-// same place, without waiting for the server.
+// same place, without waiting for the server; sent at the next flush().
 void putImage(WId window, const QImage& image, const QRect& rect);
+
+// Sends what was asked of the server so far, in one write.
+void flush();
 
 } // namespace X11Desktop
 
