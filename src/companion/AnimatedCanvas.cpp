@@ -1,10 +1,16 @@
 #include "companion/AnimatedCanvas.h"
 
+#include "platform/FloatingPanel.h"
+
 AnimatedCanvas::AnimatedCanvas(double framesPerSecond, QWidget* parent)
     : QWidget(parent)
     , m_interval(1.0 / framesPerSecond) {}
 
 AnimatedCanvas::~AnimatedCanvas() = default;
+
+void AnimatedCanvas::updateFrame() {
+    FloatingPanel::updateFrame(this, rect());
+}
 
 void AnimatedCanvas::follow(std::function<double()> time) {
     m_time = std::move(time);

@@ -30,7 +30,7 @@ protected:
     virtual bool moves() const { return true; }
     void updateTicking();
     // Asks for the next frame: the whole widget, unless a canvas knows what moves.
-    virtual void updateFrame() { update(); }
+    virtual void updateFrame();
 
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;

@@ -254,6 +254,43 @@ QPainterPath linesArea(std::initializer_list<QLineF> lines, double width) {
     return area;
 }
 
+// The figure's curved shapes are kept eight times larger and drawn with the
+// painter scaled back. A curve is flattened in its path's own units, where any
+// piece shorter than one unit is halved until its control points lie within a
+// quarter of a device pixel of its start, however flat it is: a 2-unit
+// highlight came to 45 edges. Eight times larger, a piece stops once it lies
+// within a quarter pixel of its chord. Scaling by a power of two is exact, so
+// a curve whose pieces stay longer than a unit flattens as before.
+constexpr double fine = 8;
+
+QPainterPath enlarged(const QPainterPath& path) {
+    return QTransform::fromScale(fine, fine).map(path);
+}
+
+QRectF enlarged(const QRectF& r) {
+    return {r.x() * fine, r.y() * fine, r.width() * fine, r.height() * fine};
+}
+
+// Draws in the enlarged units, with their origin at `at`, until it goes.
+class FineUnits {
+public:
+    explicit FineUnits(QPainter& p, QPointF at = {})
+        : m_p(p)
+        , m_kept(p.transform()) {
+        QTransform t = m_kept;
+        t.translate(at.x(), at.y());
+        t.scale(1 / fine, 1 / fine);
+        p.setTransform(t);
+    }
+    ~FineUnits() { m_p.setTransform(m_kept); }
+    FineUnits(const FineUnits&) = delete;
+    FineUnits& operator=(const FineUnits&) = delete;
+
+private:
+    QPainter& m_p;
+    QTransform m_kept;
+};
+
 // A shape's outline of ink, centred on its edge, and the fill inside it:
 // the outline is drawn first, the fill on top.
 struct Outlined {
@@ -261,17 +298,18 @@ struct Outlined {
     QPainterPath inside;
 };
 
+// Both in the enlarged units.
 Outlined outlined(const QRectF& r, double radius, double width) {
     const double h = width / 2;
-    return {continuousRoundedRect(r.adjusted(-h, -h, h, h), radius + h),
-            continuousRoundedRect(r.adjusted(h, h, -h, -h), std::max(0.0, radius - h))};
+    return {enlarged(continuousRoundedRect(r.adjusted(-h, -h, h, h), radius + h)),
+            enlarged(continuousRoundedRect(r.adjusted(h, h, -h, -h), std::max(0.0, radius - h)))};
 }
 
 Outlined outlinedEllipse(const QRectF& r, double width) {
     const double h = width / 2;
     Outlined o;
-    o.ink.addEllipse(r.adjusted(-h, -h, h, h));
-    o.inside.addEllipse(r.adjusted(h, h, -h, -h));
+    o.ink.addEllipse(enlarged(r.adjusted(-h, -h, h, h)));
+    o.inside.addEllipse(enlarged(r.adjusted(h, h, -h, -h)));
     return o;
 }
 
@@ -282,10 +320,8 @@ void fillOutlined(QPainter& p, const Outlined& shape, const QBrush& fillColour) 
 
 // A shape made once about the origin, drawn with its origin at `at`.
 void fillOutlinedAt(QPainter& p, QPointF at, const Outlined& shape, const QBrush& fillColour) {
-    const QTransform kept = p.transform();
-    p.translate(at);
+    const FineUnits units(p, at);
     fillOutlined(p, shape, fillColour);
-    p.setTransform(kept);
 }
 
 // Translucent fills are the ones Qt 6.4 hands to its thread pool once they
@@ -365,29 +401,30 @@ QPainterPath spinePath() {
 }
 
 // The shapes that never change in their own frame (the book's, the bag's, or
-// about a foot, a hand or a pupil), made once by the functions that draw them.
+// about a foot, a hand or a pupil), made once by the functions that draw them,
+// in the enlarged units.
 struct Parts {
     // The book.
     Outlined pages = outlined({38, 34, 78, 98}, 6, 1.6);
-    QPainterPath pageEdges = linesArea(
-        {{113.5, 40, 113.5, 127}, {111.3, 40, 111.3, 127}, {109.1, 40, 109.1, 127}, {106.9, 40, 106.9, 127}},
-        0.8);
+    // Two more page edges, at x = 109.1 and 106.9, would lie wholly under the
+    // cover's outline, at least 1.4 units inside its edge, in every pose.
+    QPainterPath pageEdges = enlarged(linesArea({{113.5, 40, 113.5, 127}, {111.3, 40, 111.3, 127}}, 0.8));
     // The cover (30, 30, 80, 100), its outline of width 2 and the green inside it.
-    QPainterPath coverInk = continuousRoundedRect({29, 29, 82, 102}, 9);
-    QPainterPath cover = continuousRoundedRect({31, 31, 78, 98}, 7);
-    QPainterPath spine = spinePath();
+    QPainterPath coverInk = enlarged(continuousRoundedRect({29, 29, 82, 102}, 9));
+    QPainterPath cover = enlarged(continuousRoundedRect({31, 31, 78, 98}, 7));
+    QPainterPath spine = enlarged(spinePath());
     // The spine line straddles the spine's edge: its halves lie on two greens.
-    QPainterPath spineLeft = linesArea({{43.75, 34, 43.75, 126}}, 0.5);
-    QPainterPath spineRight = linesArea({{44.25, 34, 44.25, 126}}, 0.5);
-    QPainterPath label = continuousRoundedRect({58, 56, 30, 18}, 2);
-    QPainterPath thickBars = bars(true), thinBars = bars(false);
+    QPainterPath spineLeft = enlarged(linesArea({{43.75, 34, 43.75, 126}}, 0.5));
+    QPainterPath spineRight = enlarged(linesArea({{44.25, 34, 44.25, 126}}, 0.5));
+    QPainterPath label = enlarged(continuousRoundedRect({58, 56, 30, 18}, 2));
+    QPainterPath thickBars = enlarged(bars(true)), thinBars = enlarged(bars(false));
     // The two eyes and the two cheeks never overlap, so each colour is one fill.
-    QPainterPath whites = ellipses({{56, 51, 12, 14}, {82, 51, 12, 14}});
-    QPainterPath cheeks = ellipses({{49.5, 67, 9, 5}, {91.5, 67, 9, 5}});
+    QPainterPath whites = enlarged(ellipses({{56, 51, 12, 14}, {82, 51, 12, 14}}));
+    QPainterPath cheeks = enlarged(ellipses({{49.5, 67, 9, 5}, {91.5, 67, 9, 5}}));
     // The bag's body (-15, 5, 30, 21) with its outline of width 1.8, which
     // covers the ends of the flap seam; its clasp.
     Outlined bagBody = outlined({-15, 5, 30, 21}, 3.5, 1.8);
-    QPainterPath seam = linesArea({{-14.1, 11.5, 14.1, 11.5}}, 1.5);
+    QPainterPath seam = enlarged(linesArea({{-14.1, 11.5, 14.1, 11.5}}, 1.5));
     Outlined clasp = outlined({-3.5, 9, 7, 5.5}, 1.2, 1);
     // A shoe about its foot, a hand, the knob of the pull cord.
     Outlined shoe = outlined({-9, -3, 18, 9}, 4.5, 1.6);
@@ -422,24 +459,27 @@ void drawFace(QPainter& p, const MascotPose& pose, double t) {
     drawBookTitle(p, {76, 92}, 9.5);
 
     const bool blinking = std::fmod(t, 4.3) > 4.16;
-    if (blinking) {
+    if (blinking)
         for (double ex : {62.0, 88.0})
             strokeQuad(p, {ex - 5, 58}, {ex, 62}, {ex + 5, 58}, 2.2, b.cream);
-    } else {
-        fill(p, s.whites, b.cream);
-        // Cleared rather than made anew: a cleared path keeps its storage.
-        thread_local QPainterPath pupils, highlights;
-        pupils.clear();
-        highlights.clear();
-        for (double ex : {62.0, 88.0}) {
-            const QRectF pupil(ex - 3.3 + pose.look.x(), 55.5 + pose.look.y(), 6.6, 6.6);
-            pupils.addEllipse(pupil);
-            highlights.addEllipse(QRectF(pupil.x() + 1.9, pupil.y() + 0.9, 2, 2));
+    {
+        const FineUnits units(p);
+        if (!blinking) {
+            fill(p, s.whites, b.cream);
+            // Cleared rather than made anew: a cleared path keeps its storage.
+            thread_local QPainterPath pupils, highlights;
+            pupils.clear();
+            highlights.clear();
+            for (double ex : {62.0, 88.0}) {
+                const QRectF pupil(ex - 3.3 + pose.look.x(), 55.5 + pose.look.y(), 6.6, 6.6);
+                pupils.addEllipse(enlarged(pupil));
+                highlights.addEllipse(enlarged(QRectF(pupil.x() + 1.9, pupil.y() + 0.9, 2, 2)));
+            }
+            fill(p, pupils, b.ink);
+            fill(p, highlights, b.white);
         }
-        fill(p, pupils, b.ink);
-        fill(p, highlights, b.white);
+        fill(p, s.cheeks, b.cheeks);
     }
-    fill(p, s.cheeks, b.cheeks);
 
     strokeQuad(p, {67, 72}, {75, 80}, {83, 72}, 2.4, b.cream);
 }
@@ -447,6 +487,7 @@ void drawFace(QPainter& p, const MascotPose& pose, double t) {
 void drawBackLabel(QPainter& p) {
     const Parts& s = parts();
     const Brushes& b = brushes();
+    const FineUnits units(p);
     fill(p, s.label, b.cream);
     fill(p, s.thickBars, b.ink);
     fill(p, s.thinBars, b.ink);
@@ -558,28 +599,36 @@ void bookCover(QPainter& p, double r, double t) {
     for (int i = 0; i < 2; ++i)
         strokeQuad(p, notch[i], (notch[i] + notch[i + 1]) / 2, notch[i + 1], 3, b.warm);
 
-    const Parts& s = parts();
-    fillOutlined(p, s.pages, b.cream);
-    fill(p, s.pageEdges, b.pageEdges);
-    fill(p, s.coverInk, b.ink);
-    fill(p, s.cover, b.green);
-    fill(p, s.spine, b.deep);
-    fill(p, s.spineLeft, b.spineLeft);
-    fill(p, s.spineRight, b.spineRight);
+    {
+        const Parts& s = parts();
+        const FineUnits units(p);
+        fillOutlined(p, s.pages, b.cream);
+        fill(p, s.pageEdges, b.pageEdges);
+        fill(p, s.coverInk, b.ink);
+        fill(p, s.cover, b.green);
+        fill(p, s.spine, b.deep);
+        fill(p, s.spineLeft, b.spineLeft);
+        fill(p, s.spineRight, b.spineRight);
+    }
 
-    // Each wave is sin(phase + 2.4 pi j / 40) for j = 0 … 40, its points
-    // stepped by turning (cos, sin) of the phase rather than by 41 sines.
-    static const double stepCos = std::cos(2.4 * pi / 40), stepSin = std::sin(2.4 * pi / 40);
+    // Each wave is sin(phase + 2.4 pi j / n) for j = 0 … n over 58 units, its
+    // points stepped by turning (cos, sin) of the phase rather than by n + 1
+    // sines. Twenty pieces a device pixel wide stray at most 0.05 px from the
+    // sine; larger, forty.
+    const QTransform m = p.deviceTransform();
+    const double scale = std::max(length({m.m11(), m.m12()}), length({m.m21(), m.m22()}));
+    const int n = std::clamp(int(std::ceil(20 * scale - 1e-9)), 20, 40);
+    const double stepCos = std::cos(2.4 * pi / n), stepSin = std::sin(2.4 * pi / n);
     QPointF wave[41];
     for (int i = 0; i < 3; ++i) {
         double s = std::sin(1.8 * t + 0.9 * i), c = std::cos(1.8 * t + 0.9 * i);
-        for (int j = 0; j <= 40; ++j) {
-            wave[j] = {48 + 1.45 * j, 103 + 6 * i + 2.4 * s};
+        for (int j = 0; j <= n; ++j) {
+            wave[j] = {48 + 58.0 / n * j, 103 + 6 * i + 2.4 * s};
             const double next = s * stepCos + c * stepSin;
             c = c * stepCos - s * stepSin;
             s = next;
         }
-        strokePolyline(p, wave, 41, 1.6, b.waves[i]);
+        strokePolyline(p, wave, n + 1, 1.6, b.waves[i]);
     }
 }
 
@@ -594,10 +643,13 @@ void bag(QPainter& p, QPointF handle, double angle) {
 
     const Brushes& b = brushes();
     strokeQuad(p, {-6, 6}, {0, -4}, {6, 6}, 2.6, b.ink);
-    fillOutlined(p, s.bagBody, b.leather);
-    fill(p, s.seam, b.leatherDark);
+    {
+        const FineUnits units(p);
+        fillOutlined(p, s.bagBody, b.leather);
+        fill(p, s.seam, b.leatherDark);
+    }
     strokeQuad(p, {-11, 15.5}, {-11, 18.75}, {-11, 22}, 1.4, b.stitch);
-    fillOutlined(p, s.clasp, b.brass);
+    fillOutlinedAt(p, {}, s.clasp, b.brass);
 }
 
 void mascot(QPainter& p, const MascotPose& pose, double t) {

@@ -5,6 +5,7 @@
 #include "companion/MascotDrawing.h"
 #include "companion/MascotState.h"
 #include "kit/Palette.h"
+#include "platform/FloatingPanel.h"
 
 #include <QEasingCurve>
 #include <QMouseEvent>
@@ -148,7 +149,7 @@ void MascotLiveView::updateFigure() {
     if (m_mode != LiveMode::moving || m_switchFrom) {
         m_figureArea = QRect();
         m_frame.reset();
-        update();
+        FloatingPanel::updateFrame(this, rect());
         return;
     }
     const double e = m_state.elapsed(Clock::current().now());
@@ -158,7 +159,7 @@ void MascotLiveView::updateFigure() {
     const QTransform toView = MascotCanvas::figureTransform(size(), true);
     const QRect next =
         toView.mapRect(mascotBounds(m_frame->pose)).toAlignedRect().adjusted(-1, -1, 1, 1) & rect();
-    update(m_figureArea.isEmpty() ? rect() : (next | m_figureArea));
+    FloatingPanel::updateFrame(this, m_figureArea.isEmpty() ? rect() : (next | m_figureArea));
     m_figureArea = next;
 }
 

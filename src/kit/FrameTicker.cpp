@@ -1,5 +1,6 @@
 #include "kit/FrameTicker.h"
 
+#include "platform/FloatingPanel.h"
 #include "platform/FramePulse.h"
 
 #include <QEvent>
@@ -9,7 +10,7 @@
 FrameTicker::FrameTicker(QWidget* widget, double minimumInterval, std::function<void()> frame)
     : QObject(widget)
     , m_widget(widget)
-    , m_frame(frame ? std::move(frame) : [widget] { widget->update(); })
+    , m_frame(frame ? std::move(frame) : [widget] { FloatingPanel::updateFrame(widget, widget->rect()); })
     , m_pulses(FramePulse::pulsesFor(minimumInterval))
     // Rounded up: a timer may never fire faster than the stated rate.
     , m_intervalMs(m_pulses ? m_pulses * FramePulse::periodMs

@@ -27,12 +27,14 @@ public:
         : QPaintEngine(QPaintEngine::AllFeatures) {}
 
     // bits: device pixel rect.topLeft(); pixelRatio: of the device the
-    // pixels belong to, for what Qt draws itself.
-    void setTarget(uchar* bits, qsizetype stride, const QRect& rect, double pixelRatio) {
+    // pixels belong to, for what Qt draws itself; opaque: the pixels are
+    // RGB32, alpha always 255.
+    void setTarget(uchar* bits, qsizetype stride, const QRect& rect, double pixelRatio, bool opaque) {
         flush();
         m_target = {bits, stride, rect.topLeft()};
         m_rect = rect;
         m_pixelRatio = pixelRatio;
+        m_opaque = opaque;
         m_dirty = QRect();
         m_region = QRegion();
     }
@@ -310,7 +312,10 @@ private:
     void fill(const QBrush& brush, bool evenOdd, const QRectF& area, Build build, Other other,
               const QPainterPath* path = nullptr) {
         flush();
-        if (m_otherMode || !m_antialiased || !m_paint.set(brush, m_matrix, m_opacity, m_source)) {
+        // Over pixels of alpha 255 a blend keeps it 255, and so does a
+        // replacing one in opaque colours; translucent ones Qt draws.
+        if (m_otherMode || !m_antialiased || !m_paint.set(brush, m_matrix, m_opacity, m_source) ||
+            (m_source && m_opaque && !m_paint.isOpaque())) {
             fallback(other);
             return;
         }
@@ -362,7 +367,7 @@ private:
         if (m_rect.isEmpty())
             return;
         QImage view(m_target.bits, m_rect.width(), m_rect.height(), m_target.stride,
-                    QImage::Format_ARGB32_Premultiplied);
+                    m_opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         // In the device's own scale, which Qt's aliased drawing depends on.
         view.setDevicePixelRatio(m_pixelRatio);
         QPainter q(&view);
@@ -396,6 +401,7 @@ private:
     QRect m_rect;
     QRect m_dirty;
     double m_pixelRatio = 1;
+    bool m_opaque = false;
     QTransform m_matrix;
     QBrush m_brush;
     QPen m_pen;
@@ -432,10 +438,10 @@ class VectorDevice : public QPaintDevice {
 public:
     VectorEngine* engine() const { return &m_engine; }
     QPaintEngine* paintEngine() const override { return &m_engine; }
-    void setTarget(uchar* bits, qsizetype stride, const QRect& rect, double pixelRatio,
+    void setTarget(uchar* bits, qsizetype stride, const QRect& rect, double pixelRatio, bool opaque = false,
                    const QRegion& region = QRegion()) {
         m_rect = rect;
-        m_engine.setTarget(bits, stride, rect, pixelRatio);
+        m_engine.setTarget(bits, stride, rect, pixelRatio, opaque);
         if (!region.isEmpty())
             m_engine.setRegion(region);
     }
@@ -519,7 +525,9 @@ bool VectorLayer::beginDirect(const QRectF& bounds) {
     if (!device || device->devType() != QInternal::Image || m_target.hasClipping() || m_target.opacity() < 1)
         return false;
     auto* image = static_cast<QImage*>(device);
-    if (image->format() != QImage::Format_ARGB32_Premultiplied)
+    // An opaque window's backing store is RGB32.
+    const bool opaque = image->format() == QImage::Format_RGB32;
+    if (image->format() != QImage::Format_ARGB32_Premultiplied && !opaque)
         return false;
     QRect allowed = image->rect();
     const QRegion paintRegion = engine->systemClip();
@@ -550,7 +558,7 @@ bool VectorLayer::beginDirect(const QRectF& bounds) {
     }
     uchar* bits = const_cast<uchar*>(image->constBits()) + qsizetype(m_box.top()) * image->bytesPerLine() +
                   qsizetype(m_box.left()) * 4;
-    s.device.setTarget(bits, image->bytesPerLine(), m_box, image->devicePixelRatio(), region);
+    s.device.setTarget(bits, image->bytesPerLine(), m_box, image->devicePixelRatio(), opaque, region);
     if (!s.painter.begin(&s.device))
         return false;
     start(toPixels);

@@ -360,44 +360,108 @@ void Coverage::reset(const QRect& box) {
     m_lastRow = -1;
 }
 
-// Inlined into the loops that make edges: most pieces of a flattened curve
-// take only its first tests.
-[[gnu::always_inline]] inline void Coverage::edge(double x0, double y0, double x1, double y1) {
-    x0 -= m_box.left();
-    x1 -= m_box.left();
-    y0 -= m_box.top();
-    y1 -= m_box.top();
-    // The sum is finite only when all four are.
-    if (y0 == y1 || !std::isfinite(x0 + x1 + y0 + y1))
-        return;
-    if (std::max(y0, y1) <= 0 || std::min(y0, y1) >= m_h)
-        return;
-    const double w = m_w;
-    if (x0 >= 0 && x0 <= w && x1 >= 0 && x1 <= w) {
-        // Most pieces of a flattened curve lie within one row inside the box.
-        const double ya = std::min(y0, y1), yb = std::max(y0, y1);
-        const int r = int(ya);
-        if (ya >= 0 && yb <= r + 1) {
-            m_firstRow = std::min(m_firstRow, r);
-            m_lastRow = std::max(m_lastRow, r);
-            addRow(m_acc.data() + qsizetype(r) * m_stride, m_touched.data() + qsizetype(r) * m_words, x0, x1,
-                   (y1 - y0) * one);
+// The cells and marks edges go into, held in locals while an outline is
+// walked: the compiler would reload members after every store into a cell.
+// Coordinates are the box's own pixels.
+struct Coverage::Cells {
+    qint32* acc;
+    quint64* touched;
+    int stride;
+    int words;
+    double h;
+    double w;
+    int first; // rows that may hold coverage
+    int last;
+    double left;
+    double top;
+
+    // Inlined into the loops that make edges: most pieces of a flattened
+    // curve take only its first tests.
+    [[gnu::always_inline]] void edge(double x0, double y0, double x1, double y1) {
+        // The sum is finite only when all four are.
+        if (y0 == y1 || !std::isfinite(x0 + x1 + y0 + y1))
+            return;
+        if (std::max(y0, y1) <= 0 || std::min(y0, y1) >= h)
+            return;
+        if (x0 >= 0 && x0 <= w && x1 >= 0 && x1 <= w) {
+            // Most pieces of a flattened curve lie within one row inside the box.
+            const double ya = std::min(y0, y1), yb = std::max(y0, y1);
+            const int r = int(ya);
+            if (ya >= 0 && yb <= r + 1) {
+                first = std::min(first, r);
+                last = std::max(last, r);
+                addRow(acc + qsizetype(r) * stride, touched + qsizetype(r) * words, x0, x1, (y1 - y0) * one);
+                return;
+            }
+            segment(x0, y0, x1, y1);
             return;
         }
-        addSegment(x0, y0, x1, y1);
-        return;
+        beside(x0, y0, x1, y1);
     }
-    addBeside(x0, y0, x1, y1);
+    void beside(double x0, double y0, double x1, double y1);
+    // x from 0 to the box's width, y any: the rows the edge crosses, the
+    // first and the last maybe in part. Inlined: most pieces of a curve cross
+    // at most one row boundary.
+    [[gnu::always_inline]] void segment(double x0, double y0, double x1, double y1) {
+        if (y0 == y1)
+            return;
+        double dir = one;
+        if (y0 > y1) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+            dir = -one;
+        }
+        const double ya = std::max(y0, 0.0), yb = std::min(y1, h);
+        if (!(ya < yb))
+            return;
+        const double dxdy = (x1 - x0) / (y1 - y0);
+        const double x = std::clamp(x0 + (ya - y0) * dxdy, 0.0, w);
+        const int r0 = int(ya);
+        const int end = int(yb) - (int(yb) == yb); // the row yb ends in
+        first = std::min(first, r0);
+        last = std::max(last, end);
+        qint32* a = acc + qsizetype(r0) * stride;
+        quint64* t = touched + qsizetype(r0) * words;
+        if (end == r0) {
+            addRow(a, t, x, std::clamp(x0 + (yb - y0) * dxdy, 0.0, w), (yb - ya) * dir);
+            return;
+        }
+        const double next = std::clamp(x + dxdy * (r0 + 1 - ya), 0.0, w);
+        addRow(a, t, x, next, (r0 + 1 - ya) * dir);
+        if (end == r0 + 1) {
+            addRow(a + stride, t + words, next, std::clamp(next + dxdy * (yb - end), 0.0, w),
+                   (yb - end) * dir);
+            return;
+        }
+        rows(a, t, next, dxdy, dir, r0 + 1, end, yb);
+    }
+    // The rows after the first, from x at the top of row r on.
+    void rows(qint32* acc, quint64* touched, double x, double dxdy, double dir, int r, int last,
+              double yb) const;
+    // A point in device pixels, in the box's.
+    QPointF inBox(const QPointF& p) const { return {p.x() - left, p.y() - top}; }
+};
+
+Coverage::Cells Coverage::cells() {
+    return {m_acc.data(),         m_touched.data(),   m_stride,   m_words,
+            double(m_h),          double(m_w),        m_firstRow, m_lastRow,
+            double(m_box.left()), double(m_box.top())};
+}
+
+void Coverage::keep(const Cells& cells) {
+    m_firstRow = cells.first;
+    m_lastRow = cells.last;
 }
 
 void Coverage::addEdge(double x0, double y0, double x1, double y1) {
-    edge(x0, y0, x1, y1);
+    Cells c = cells();
+    c.edge(x0 - c.left, y0 - c.top, x1 - c.left, y1 - c.top);
+    keep(c);
 }
 
 // Pieces left or right of the box count only for the rows they span: they
 // become vertical edges on the box's side.
-void Coverage::addBeside(double x0, double y0, double x1, double y1) {
-    const double w = m_w;
+void Coverage::Cells::beside(double x0, double y0, double x1, double y1) {
     double cuts[2];
     int n = 0;
     if (x1 != x0) {
@@ -416,56 +480,18 @@ void Coverage::addBeside(double x0, double y0, double x1, double y1) {
             bx = x0 + (x1 - x0) * cuts[i];
             by = y0 + (y1 - y0) * cuts[i];
         }
-        addSegment(std::clamp(ax, 0.0, w), ay, std::clamp(bx, 0.0, w), by);
+        segment(std::clamp(ax, 0.0, w), ay, std::clamp(bx, 0.0, w), by);
         ax = bx;
         ay = by;
     }
 }
 
-// x from 0 to the box's width, y any: the rows the edge crosses, the first
-// and the last maybe in part. Inlined: most pieces of a curve cross at most
-// one row boundary.
-[[gnu::always_inline]] inline void Coverage::addSegment(double x0, double y0, double x1, double y1) {
-    if (y0 == y1)
-        return;
-    double dir = one;
-    if (y0 > y1) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-        dir = -one;
-    }
-    const double ya = std::max(y0, 0.0), yb = std::min(y1, double(m_h));
-    if (!(ya < yb))
-        return;
-    const double dxdy = (x1 - x0) / (y1 - y0);
-    const double w = m_w;
-    const double x = std::clamp(x0 + (ya - y0) * dxdy, 0.0, w);
-    const int r0 = int(ya);
-    const int last = int(yb) - (int(yb) == yb); // the row yb ends in
-    m_firstRow = std::min(m_firstRow, r0);
-    m_lastRow = std::max(m_lastRow, last);
-    const int stride = m_stride, words = m_words;
-    qint32* acc = m_acc.data() + qsizetype(r0) * stride;
-    quint64* touched = m_touched.data() + qsizetype(r0) * words;
-    if (last == r0) {
-        addRow(acc, touched, x, std::clamp(x0 + (yb - y0) * dxdy, 0.0, w), (yb - ya) * dir);
-        return;
-    }
-    const double next = std::clamp(x + dxdy * (r0 + 1 - ya), 0.0, w);
-    addRow(acc, touched, x, next, (r0 + 1 - ya) * dir);
-    if (last == r0 + 1) {
-        addRow(acc + stride, touched + words, next, std::clamp(next + dxdy * (yb - last), 0.0, w),
-               (yb - last) * dir);
-        return;
-    }
-    addRows(acc, touched, next, dxdy, dir, r0 + 1, last, yb);
-}
-
-// The rows after the first, from x at the top of row r on.
-void Coverage::addRows(qint32* acc, quint64* touched, double x, double dxdy, double dir, int r, int last,
-                       double yb) {
-    const int stride = m_stride, words = m_words;
-    const double w = m_w;
+void Coverage::Cells::rows(qint32* acc, quint64* touched, double x, double dxdy, double dir, int r, int last,
+                           double yb) const {
+    // Held apart from the members, which the stores below might change as far
+    // as the compiler knows.
+    const int stride = this->stride, words = this->words;
+    const double w = this->w;
     double next;
     // Steep edges (sides, page lines, legs) stay in one pixel column for rows
     // on end: those rows split alike into the same two cells, with the same
@@ -520,13 +546,16 @@ void Coverage::addPolygon(const QPointF* points, int count, const QTransform& to
     if (count < 2)
         return;
     const Affine m(toDevice);
-    QPointF first = m(points[0]), last = first;
+    Cells c = cells();
+    const QPointF first = c.inBox(m(points[0]));
+    QPointF last = first;
     for (int i = 1; i < count; ++i) {
-        const QPointF p = m(points[i]);
-        edge(last.x(), last.y(), p.x(), p.y());
+        const QPointF p = c.inBox(m(points[i]));
+        c.edge(last.x(), last.y(), p.x(), p.y());
         last = p;
     }
-    edge(last.x(), last.y(), first.x(), first.y());
+    c.edge(last.x(), last.y(), first.x(), first.y());
+    keep(c);
 }
 
 void Coverage::addRect(const QRectF& rect, const QTransform& toDevice) {
@@ -575,7 +604,7 @@ struct Bezier {
 // Flattened in the path's own space the way Qt's raster engine flattens
 // (halving until the control points lie within the threshold of the chord),
 // so that both fill the same polygon.
-QPointF Coverage::flattenCubic(const Affine& m, const QPainterPath::Element& from,
+QPointF Coverage::flattenCubic(Cells& cells, const Affine& m, const QPainterPath::Element& from,
                                const QPainterPath::Element& b, const QPainterPath::Element& c,
                                const QPainterPath::Element& d, double threshold) {
 #ifdef __SSE2__
@@ -588,13 +617,13 @@ QPointF Coverage::flattenCubic(const Affine& m, const QPainterPath::Element& fro
     const auto pair = [](const QPainterPath::Element& e) { return _mm_loadu_pd(&e.x); };
     const __m128d half = _mm_set1_pd(0.5), signs = _mm_set1_pd(-0.0);
     const __m128d mx = _mm_setr_pd(m.m11, m.m12), my = _mm_setr_pd(m.m21, m.m22),
-                  md = _mm_setr_pd(m.dx, m.dy);
+                  md = _mm_setr_pd(m.dx, m.dy), origin = _mm_setr_pd(cells.left, cells.top);
     Curve stack[10];
     int levels[10];
     stack[0] = {pair(from), pair(b), pair(c), pair(d)};
     levels[0] = 9;
     int top = 0;
-    QPointF last = m(QPointF(from.x, from.y));
+    QPointF last = cells.inBox(m(QPointF(from.x, from.y)));
     while (top >= 0) {
         Curve& z = stack[top];
         const __m128d chord = _mm_sub_pd(z.p4, z.p1);
@@ -619,8 +648,9 @@ QPointF Coverage::flattenCubic(const Affine& m, const QPainterPath::Element& fro
         if (dist < threshold * l || levels[top] == 0) {
             alignas(16) double to[2];
             const __m128d x = _mm_unpacklo_pd(z.p4, z.p4), y = _mm_unpackhi_pd(z.p4, z.p4);
-            _mm_store_pd(to, _mm_add_pd(_mm_add_pd(_mm_mul_pd(mx, x), _mm_mul_pd(my, y)), md));
-            edge(last.x(), last.y(), to[0], to[1]);
+            _mm_store_pd(
+                to, _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(mx, x), _mm_mul_pd(my, y)), md), origin));
+            cells.edge(last.x(), last.y(), to[0], to[1]);
             last = QPointF(to[0], to[1]);
             --top;
         } else {
@@ -643,7 +673,7 @@ QPointF Coverage::flattenCubic(const Affine& m, const QPainterPath::Element& fro
     stack[0] = {from.x, from.y, b.x, b.y, c.x, c.y, d.x, d.y};
     levels[0] = 9;
     int top = 0;
-    QPointF last = m(QPointF(from.x, from.y));
+    QPointF last = cells.inBox(m(QPointF(from.x, from.y)));
     while (top >= 0) {
         Bezier& z = stack[top];
         const double y4y1 = z.y4 - z.y1, x4x1 = z.x4 - z.x1;
@@ -658,8 +688,8 @@ QPointF Coverage::flattenCubic(const Affine& m, const QPainterPath::Element& fro
             l = 1.;
         }
         if (dist < threshold * l || levels[top] == 0) {
-            const QPointF to = m(QPointF(z.x4, z.y4));
-            edge(last.x(), last.y(), to.x(), to.y());
+            const QPointF to = cells.inBox(m(QPointF(z.x4, z.y4)));
+            cells.edge(last.x(), last.y(), to.x(), to.y());
             last = to;
             --top;
         } else {
@@ -681,12 +711,13 @@ void Coverage::addPath(const QPainterPath& path, const QTransform& toDevice) {
     const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
     const int n = path.elementCount();
     // The subpath's first point and the last, in the path's own space (a
-    // curve is flattened there) and in device pixels.
+    // curve is flattened there) and in the box's pixels.
     QPainterPath::Element last{};
     QPointF start, end;
     bool open = false;
-    const auto edgeTo = [&](QPointF p) {
-        edge(end.x(), end.y(), p.x(), p.y());
+    Cells cells = this->cells();
+    const auto edgeTo = [&](QPointF p) __attribute__((always_inline)) {
+        cells.edge(end.x(), end.y(), p.x(), p.y());
         end = p;
     };
     for (int i = 0; i < n; ++i) {
@@ -695,19 +726,22 @@ void Coverage::addPath(const QPainterPath& path, const QTransform& toDevice) {
         case QPainterPath::MoveToElement:
             if (open)
                 edgeTo(start);
-            start = end = m(QPointF(e.x, e.y));
+            start = end = cells.inBox(m(QPointF(e.x, e.y)));
             last = e;
             open = true;
             break;
         case QPainterPath::LineToElement:
-            edgeTo(m(QPointF(e.x, e.y)));
+            edgeTo(cells.inBox(m(QPointF(e.x, e.y))));
             last = e;
             break;
         case QPainterPath::CurveToElement: {
-            if (i + 2 >= n)
+            if (i + 2 >= n) {
+                // A curve cut short: what came before stays, open.
+                keep(cells);
                 return;
+            }
             const QPainterPath::Element c2 = path.elementAt(i + 1), to = path.elementAt(i + 2);
-            end = flattenCubic(m, last, e, c2, to, threshold);
+            end = flattenCubic(cells, m, last, e, c2, to, threshold);
             last = to;
             i += 2;
             break;
@@ -718,6 +752,7 @@ void Coverage::addPath(const QPainterPath& path, const QTransform& toDevice) {
     }
     if (open)
         edgeTo(start);
+    keep(cells);
 }
 
 int Coverage::sweepRow(int r, bool evenOdd) {
@@ -860,7 +895,9 @@ Coverage::paintRow(qint32* acc, quint64* touched, int width, int words, int left
                    quint32* row, quint32 color, bool source, const Run* clip, int clipCount) {
     int sum = 0, pos = 0, first = INT_MAX, end = 0;
     int w = 0;
+    // Each word of marks is cleared as it is read.
     quint64 bits = touched[0];
+    touched[0] = 0;
     // The clip's coverage of each cell is in clipRow; the first clip run not
     // left of the constant run being blended.
     int nextClip = 0;
@@ -899,8 +936,10 @@ Coverage::paintRow(qint32* acc, quint64* touched, int width, int words, int left
     const bool opaque = source || color >> 24 == 255;
 #endif
     for (;;) {
-        while (!bits && ++w < words)
+        while (!bits && ++w < words) {
             bits = touched[w];
+            touched[w] = 0;
+        }
         if (!bits)
             break;
         const int t = w * 64 + std::countr_zero(bits);
@@ -983,6 +1022,7 @@ Coverage::paintRow(qint32* acc, quint64* touched, int width, int words, int left
             if (w >= words)
                 break;
             bits = touched[w];
+            touched[w] = 0;
         }
         bits &= ~((quint64(1) << (pos & 63)) - 1);
     }
@@ -991,10 +1031,11 @@ Coverage::paintRow(qint32* acc, quint64* touched, int width, int words, int left
         if (c != 0)
             constant(pos, width, c);
     }
-    // The cells right of the box (edges clamped to its side) and the marks.
+    // The cells right of the box (edges clamped to its side) and their
+    // marks, in the last word, which a stop at the box's side leaves unread.
     acc[width] = 0;
     acc[width + 1] = 0;
-    std::fill_n(touched, words, 0);
+    touched[words - 1] = 0;
     if constexpr (clipped) {
         for (int i = 0; i < clipCount; ++i) {
             const int a = std::clamp(clip[i].x0 - left, 0, width),
@@ -1115,6 +1156,7 @@ bool Paint::set(const QBrush& brush, const QTransform& brushToDevice, double opa
     m_table.resize(size);
     if (stops.isEmpty()) {
         std::fill(m_table.begin(), m_table.end(), 0u);
+        m_tableOpaque = false;
         return true;
     }
     std::vector<quint32> colors;
@@ -1136,6 +1178,7 @@ bool Paint::set(const QBrush& brush, const QTransform& brushToDevice, double opa
             m_table[size_t(i)] = interpolate255(colors[k + 1], w, colors[k], 255 - w);
         }
     }
+    m_tableOpaque = std::all_of(colors.begin(), colors.end(), [](quint32 c) { return c >> 24 == 255; });
     return true;
 }
 

@@ -75,15 +75,13 @@ private:
     [[gnu::always_inline]] static std::pair<int, int>
     paintRow(qint32* acc, quint64* touched, int width, int words, int left, quint8* clipRow, quint32* row,
              quint32 color, bool source, const Run* clip, int clipCount);
-    [[gnu::always_inline]] inline void edge(double x0, double y0, double x1, double y1);
-    // In the box's own pixels.
-    void addBeside(double x0, double y0, double x1, double y1);
-    [[gnu::always_inline]] inline void addSegment(double x0, double y0, double x1, double y1);
-    void addRows(qint32* acc, quint64* touched, double x, double dxdy, double dir, int r, int last,
-                 double yb);
-    // Returns the curve's end in device pixels.
-    QPointF flattenCubic(const Affine& m, const QPainterPath::Element& from, const QPainterPath::Element& b,
-                         const QPainterPath::Element& c, const QPainterPath::Element& d, double threshold);
+    struct Cells;
+    Cells cells();
+    void keep(const Cells& cells);
+    // Returns the curve's end in the box's pixels.
+    QPointF flattenCubic(Cells& cells, const Affine& m, const QPainterPath::Element& from,
+                         const QPainterPath::Element& b, const QPainterPath::Element& c,
+                         const QPainterPath::Element& d, double threshold);
     int sweepRow(int r, bool evenOdd);
     template <bool evenOdd> int sweepRow(int r);
 
@@ -154,6 +152,8 @@ public:
     bool isOneColorARow() const { return m_kind == Kind::solid || m_rowConstant; }
     quint32 rowColor(int y) const { return m_kind == Kind::solid ? m_color : colorAt(0, y); }
     bool isSource() const { return m_source; }
+    // Whether every colour it paints has alpha 255.
+    bool isOpaque() const { return m_kind == Kind::solid ? m_color >> 24 == 255 : m_tableOpaque; }
 
 private:
     enum class Kind { solid, linear, radial };
@@ -171,6 +171,7 @@ private:
     std::vector<quint32> m_table;
     QGradientStops m_tableStops;
     double m_tableOpacity = -1;
+    bool m_tableOpaque = false;
 };
 
 } // namespace VectorRaster

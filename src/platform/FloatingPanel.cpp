@@ -42,6 +42,17 @@ bool mayRestackAgain() {
     return ++count <= 12;
 }
 
+// Off for a measurement of what Qt's own repaint of the frames costs.
+bool framesPastQt() {
+    static const bool on = !qEnvironmentVariableIsSet("ORVO_QT_FRAMES");
+    return on;
+}
+
+std::optional<FloatingPanel::FrameSink>& frameSink() {
+    static std::optional<FloatingPanel::FrameSink> sink;
+    return sink;
+}
+
 // Off for a measurement of what following the painting costs.
 bool followsPainting() {
     static const bool on = !qEnvironmentVariableIsSet("ORVO_NO_INPUT_SHAPE");
@@ -223,6 +234,10 @@ void FloatingPanel::raiseInLevelOrder() {
 }
 
 bool FloatingPanel::event(QEvent* event) {
+    // Qt's own copy is behind the frames painted past it: the first time Qt
+    // paints again, it paints those parts too, so its copy is whole once more.
+    if (event->type() == QEvent::UpdateRequest && !m_qtBehind.isEmpty())
+        update(std::exchange(m_qtBehind, QRect()));
     const bool handled = QWidget::event(event);
     // The frame has been painted and flushed: the clicks follow it.
     if (event->type() == QEvent::UpdateRequest)
@@ -247,19 +262,112 @@ void FloatingPanel::followPainting() {
     if (!device || device->devType() != QInternal::Image)
         return;
     const auto& image = *static_cast<QImage*>(device);
-    const WId native = nativeWindow();
     QRect area = image.rect();
     // Qt leaves out the parts of opaque children when it paints the panel
     // itself, so with those only a look at everything is sure.
-    if (!m_cells.isEmpty() && native == m_shaped && !hasOpaqueContent()) {
+    if (!m_cells.isEmpty() && nativeWindow() == m_shaped && !hasOpaqueContent()) {
         if (repainted.isEmpty())
             return;
         const qreal dpr = image.devicePixelRatio();
         const QRectF r = repainted.boundingRect();
         area = QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect().adjusted(-1, -1, 1, 1);
     }
+    followPainting(image, area);
+}
+
+void FloatingPanel::followPainting(const QImage& image, QRect area) {
+    const WId native = nativeWindow();
+    // A new grid or a new window looks at everything.
+    if (m_cells.isEmpty() || native != m_shaped)
+        area = image.rect();
     if (m_cells.update(image, inputCell, area) || !m_inputCells || native != m_shaped)
         setInputCells(m_cells.rects());
+}
+
+void FloatingPanel::updateFrame(QWidget* widget, const QRegion& area) {
+    if (!widget || !widget->isVisible())
+        return; // as update() would: nothing to show
+    auto* panel = qobject_cast<FloatingPanel*>(widget->window());
+    if (!panel || !panel->presentFrame(area.translated(widget->mapTo(panel, QPoint()))))
+        widget->update(area);
+}
+
+void FloatingPanel::setFrameSink(std::optional<FrameSink> sink) {
+    frameSink() = std::move(sink);
+}
+
+bool FloatingPanel::presentFrame(const QRegion& area) {
+    QWindow* window = windowHandle();
+    if (!framesPastQt() || !window || !window->isExposed())
+        return false;
+    const WId native = nativeWindow();
+    if (!native)
+        return false;
+    const auto& sink = frameSink();
+    if (native != m_framesTo) {
+        // A new native window is asked once whether it takes images.
+        m_framesTo = native;
+        m_windowTakesFrames = sink ? sink->takes(native) : X11Desktop::takesImages(native);
+        m_frame = QImage();
+        window->installEventFilter(this);
+    }
+    if (!m_windowTakesFrames)
+        return false;
+    const qreal dpr = window->devicePixelRatio();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    const bool followsCells =
+        !m_passesClicks && followsPainting() && m_background.alpha() == 0 && X11Desktop::available();
+    QRegion logical = area & rect();
+    if (m_frame.size() != pixels || m_frame.devicePixelRatio() != dpr) {
+        m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_frame.setDevicePixelRatio(dpr);
+        logical = rect(); // nothing in it is known yet
+    }
+    // What a click may land on is worked out from the whole frame once.
+    if (followsCells && (m_cells.isEmpty() || native != m_shaped))
+        logical = rect();
+    if (logical.isEmpty())
+        return true;
+    // The device pixels the area touches, out to whole cells of the click
+    // grid, so that a cell is looked at only where it was painted anew; and
+    // the logical points that cover them.
+    QRegion device, painted;
+    for (const QRect& r : logical) {
+        const QRect touched = QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect();
+        const int left = touched.left() / inputCell * inputCell, top = touched.top() / inputCell * inputCell;
+        const int right = (touched.right() / inputCell + 1) * inputCell,
+                  bottom = (touched.bottom() / inputCell + 1) * inputCell;
+        const QRect d = QRect(left, top, right - left, bottom - top) & m_frame.rect();
+        device += d;
+        painted += QRectF(QPointF(d.topLeft()) / dpr, QSizeF(d.size()) / dpr).toAlignedRect() & rect();
+    }
+    {
+        QPainter clear(&m_frame);
+        clear.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : painted)
+            clear.fillRect(r, Qt::transparent);
+    }
+    render(&m_frame, painted.boundingRect().topLeft(), painted, QWidget::DrawChildren);
+    m_repainted = QRegion(); // looked at below
+    for (const QRect& d : device) {
+        if (sink)
+            sink->put(native, m_frame, d);
+        else
+            X11Desktop::putImage(native, m_frame, d);
+        if (followsCells)
+            followPainting(m_frame, d);
+    }
+    m_qtBehind |= painted.boundingRect();
+    if (m_passesClicks)
+        applyPassThrough();
+    return true;
+}
+
+bool FloatingPanel::eventFilter(QObject* watched, QEvent* event) {
+    // Shown again, Qt would show its own copy as it is: it paints first.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !m_qtBehind.isEmpty())
+        update(std::exchange(m_qtBehind, QRect()));
+    return QWidget::eventFilter(watched, event);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QRegion>
 #include <QSize>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -76,13 +77,31 @@ public:
     // The panel's X window as it is now; 0 before it has one.
     WId nativeWindow() const;
 
+    // Asks for a new animation frame of area (widget coordinates). Where the
+    // widget lies in a shown panel whose window takes images, the area is
+    // painted into the panel's own frame at once and sent to the window,
+    // past Qt's repaint and flush, which cost more than a small drawing;
+    // elsewhere Qt repaints it as update() would.
+    static void updateFrame(QWidget* widget, const QRegion& area);
+
+    // Where frames painted that way go: the X window, unless a test puts
+    // itself in between (takes: whether a window can show them at all).
+    struct FrameSink {
+        std::function<bool(WId)> takes;
+        std::function<void(WId, const QImage&, const QRect&)> put;
+    };
+    static void setFrameSink(std::optional<FrameSink> sink);
+
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void followPainting();
+    void followPainting(const QImage& image, QRect area);
+    bool presentFrame(const QRegion& area);
     void applyPassThrough();
     void setInputCells(std::optional<std::vector<QRect>> cells);
     bool hasOpaqueContent() const;
@@ -99,6 +118,13 @@ private:
     // What was repainted since the clicks last followed the painting.
     QRegion m_repainted;
     PaintedCellGrid m_cells;
+    // The frames painted past Qt, in device pixels, and the window they go to.
+    QImage m_frame;
+    WId m_framesTo = 0;
+    bool m_windowTakesFrames = false;
+    // Where Qt's own copy no longer holds what the window shows: Qt paints
+    // it anew before it shows or flushes its copy again.
+    QRect m_qtBehind;
 };
 
 // A new non-activating floating panel of the given size at origin (0, 0).

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QMetaObject>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -16,16 +18,25 @@
 
 namespace {
 
-Display* display() {
-    // Asked once for each application object: panels ask on every frame.
+// Asked once for each application object: panels ask on every frame.
+QNativeInterface::QX11Application* x11() {
     static const QGuiApplication* asked = nullptr;
-    static Display* known = nullptr;
+    static QNativeInterface::QX11Application* known = nullptr;
     if (qGuiApp != asked) {
         asked = qGuiApp;
-        auto* x11 = asked ? asked->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        known = x11 ? x11->display() : nullptr;
+        known = asked ? asked->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     }
     return known;
+}
+
+Display* display() {
+    auto* x = x11();
+    return x ? x->display() : nullptr;
+}
+
+xcb_connection_t* connection() {
+    auto* x = x11();
+    return x ? x->connection() : nullptr;
 }
 
 // Atoms live as long as the server; each is asked for once.
@@ -35,6 +46,20 @@ Atom atom(Display* d, const char* name) {
     if (it == known.end())
         it = known.emplace(name, XInternAtom(d, name, False)).first;
     return it->second;
+}
+
+// Whether the server keeps 32-bit pixels in this program's byte order, with
+// rows padded to whole pixels: then an image's rows can be sent as they are.
+bool serverTakesOurPixels(xcb_connection_t* c) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const auto order =
+        Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
+    if (setup->image_byte_order != order)
+        return false;
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
+        if (it.data->depth == 32)
+            return it.data->bits_per_pixel == 32 && it.data->scanline_pad == 32;
+    return false;
 }
 
 bool hasWindowManager(Display* d) {
@@ -169,6 +194,62 @@ void setInputShape(WId window, const std::optional<std::vector<QRect>>& rects) {
                                 YXBanded);
     }
     XFlush(d);
+}
+
+bool takesImages(WId window) {
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return false;
+    static xcb_connection_t* checked = nullptr;
+    static bool fits = false;
+    if (c != checked) {
+        checked = c;
+        fits = serverTakesOurPixels(c);
+    }
+    if (!fits)
+        return false;
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window)), nullptr);
+    const bool deep = geometry && geometry->depth == 32;
+    std::free(geometry);
+    return deep;
+}
+
+void putImage(WId window, const QImage& image, const QRect& rect) {
+    xcb_connection_t* c = connection();
+    const QRect area = rect & image.rect();
+    if (!c || !window || area.isEmpty() || image.depth() != 32)
+        return;
+    // One context serves every 32-bit window of the screen.
+    static xcb_connection_t* owner = nullptr;
+    static xcb_gcontext_t gc = 0;
+    if (c != owner) {
+        owner = c;
+        gc = xcb_generate_id(c);
+        xcb_create_gc(c, gc, xcb_window_t(window), 0, nullptr);
+    }
+    const int width = area.width();
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    // A request holds at most this much, its 24-byte head included.
+    const std::size_t limit = std::size_t(xcb_get_maximum_request_length(c)) * 4 - 24;
+    const int rowsAtOnce =
+        std::max(1, int(std::min<std::size_t>(limit / rowBytes, std::size_t(area.height()))));
+    // The rows of a narrower area are gathered first: a request takes them packed.
+    static std::vector<uchar> packed;
+    for (int top = area.top(); top <= area.bottom(); top += rowsAtOnce) {
+        const int rows = std::min(rowsAtOnce, area.bottom() + 1 - top);
+        const uchar* data = image.constScanLine(top) + std::size_t(area.left()) * 4;
+        if (width != image.width() || std::size_t(image.bytesPerLine()) != rowBytes) {
+            packed.resize(rowBytes * std::size_t(rows));
+            for (int i = 0; i < rows; ++i)
+                std::memcpy(packed.data() + rowBytes * std::size_t(i), data + image.bytesPerLine() * i,
+                            rowBytes);
+            data = packed.data();
+        }
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(window), gc, quint16(width), quint16(rows),
+                      qint16(area.left()), qint16(top), 0, 32, quint32(rowBytes * std::size_t(rows)), data);
+    }
+    xcb_flush(c);
 }
 
 } // namespace X11Desktop

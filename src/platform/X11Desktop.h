@@ -30,6 +30,14 @@ void watchStacking(std::function<void()> changed);
 // everywhere again with none.
 void setInputShape(WId window, const std::optional<std::vector<QRect>>& rects);
 
+// Whether images can be put straight into window: a window of 32 bits a pixel
+// on a server that keeps them as the program does. Asks the server once.
+bool takesImages(WId window);
+
+// Puts rect of image (device pixels, premultiplied ARGB) into window at the
+// same place, without waiting for the server.
+void putImage(WId window, const QImage& image, const QRect& rect);
+
 } // namespace X11Desktop
 
 // The cells of a grid over an image that hold a painted pixel (alpha above

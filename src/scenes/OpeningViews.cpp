@@ -1,5 +1,7 @@
 #include "scenes/OpeningViews.h"
 
+#include "platform/FloatingPanel.h"
+
 #include "companion/Aura.h"
 #include "kit/Palette.h"
 #include "kit/WaveDrawings.h"
@@ -372,5 +374,5 @@ void WaveMorphView::updateFrame() {
         m_asked = rect();
     else
         m_asked += WaveMorph::movingArea(k0, k1, m_target) & rect();
-    update(m_asked);
+    FloatingPanel::updateFrame(this, m_asked);
 }

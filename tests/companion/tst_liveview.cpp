@@ -3,6 +3,7 @@
 #include "companion/MascotLiveView.h"
 #include "companion/MascotState.h"
 #include "platform/Clock.h"
+#include "platform/FloatingPanel.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -185,6 +186,87 @@ private slots:
             before = now;
         }
         QVERIFY2(changed > seconds * 30, qPrintable(QString::number(changed)));
+    }
+
+    // In a panel whose window takes images, every frame goes to it at once:
+    // after each tick the window shows exactly a fresh picture of the panel,
+    // the figure, the orb, the ghost, a form switch and the form button alike.
+    void framesPastQtShowWhatQtWould_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("idle") << "idle" << 1.5;
+        QTest::newRow("walking") << "walking" << 1.0;
+        QTest::newRow("ghost") << "ghost" << 0.5;
+        QTest::newRow("aura") << "aura" << 1.0;
+        QTest::newRow("switch to the aura") << "switch" << 0.4;
+        QTest::newRow("form button, book to aura") << "button" << 1.0;
+        QTest::newRow("form button, aura to book") << "button aura" << 1.0;
+    }
+    void framesPastQtShowWhatQtWould() {
+        QFETCH(QString, shown);
+        QFETCH(double, seconds);
+        QImage window;
+        int puts = 0;
+        FloatingPanel::setFrameSink(
+            FloatingPanel::FrameSink{[](WId) { return true; },
+                                     [&](WId, const QImage& image, const QRect& rect) {
+                                         ++puts;
+                                         QPainter p(&window);
+                                         p.setCompositionMode(QPainter::CompositionMode_Source);
+                                         p.drawImage(rect.topLeft(), image, rect);
+                                     }});
+        {
+            MascotState s;
+            s.setStart(m_clock.now());
+            s.setWalking(shown == "walking");
+            s.setGhost(shown == "ghost");
+            s.setShowsAura(shown == "aura" || shown == "button aura");
+            const bool button = shown.startsWith("button");
+            FloatingPanel panel(button ? QSize(50, 50) : QSize(182, 238));
+            if (button)
+                panel.setContentView(new CompanionFormSwitcher(s, [] {}));
+            else
+                panel.setContentView(new MascotLiveView(s));
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            QCoreApplication::processEvents();
+            if (shown == "switch")
+                s.setShowsAura(true);
+            const auto picture = [&] {
+                QImage img(panel.size(), QImage::Format_ARGB32_Premultiplied);
+                img.fill(Qt::transparent);
+                panel.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+                return img;
+            };
+            window = picture();
+            int differing = 0;
+            for (int i = 0, n = qRound(seconds * 60); i < n; ++i) {
+                const QImage before = window;
+                const int putBefore = puts;
+                m_clock.advance(1.0 / 60);
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+                // The orb's own pulse keeps to the wall clock: its frames are asked here.
+                for (AuraCanvas* orb : panel.findChildren<AuraCanvas*>())
+                    if (orb->isVisible() && i % 2 == 0)
+                        FloatingPanel::updateFrame(orb, orb->rect());
+                // The orb and the button move 30 times a second: between their
+                // frames the window keeps the last one.
+                if (puts == putBefore)
+                    continue;
+                const QImage fresh = picture();
+                if (window != fresh) {
+                    if (qEnvironmentVariableIsSet("ORVO_RENDER_DIR")) {
+                        window.save(qEnvironmentVariable("ORVO_RENDER_DIR") + "/direct_window.png");
+                        fresh.save(qEnvironmentVariable("ORVO_RENDER_DIR") + "/direct_fresh.png");
+                    }
+                    QFAIL(qPrintable(QStringLiteral("tick %1: the window differs from the panel").arg(i)));
+                }
+                differing += window != before ? 1 : 0;
+            }
+            QVERIFY2(differing > seconds * 20, qPrintable(QString::number(differing)));
+        }
+        FloatingPanel::setFrameSink(std::nullopt);
     }
 
     void ghostIsFainterThanTheFigure() {

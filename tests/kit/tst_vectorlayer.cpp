@@ -40,6 +40,17 @@ class TestVectorLayer : public QObject {
         return img;
     }
 
+    // Text and an aliased fill, which the layer leaves to Qt.
+    static void drawnByQt(QPainter& p) {
+        QFont f = p.font();
+        f.setPixelSize(14);
+        p.setFont(f);
+        p.setPen(QColor(30, 90, 30));
+        p.drawText(QPointF(6, 20), QStringLiteral("Ąść żółw"));
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(QRectF(10, 30, 40, 15), QColor(200, 30, 30, 160));
+    }
+
 private slots:
     void cleanup() { VectorLayer::setBypassed(false); }
 
@@ -534,15 +545,7 @@ private slots:
             g.setColorAt(1, QColor(20, 40, 90, 178));
             p.fillRect(QRectF(1.5, 1.5, 57, 47), g);
         };
-        const Draw byQt = [](QPainter& p) {
-            QFont f = p.font();
-            f.setPixelSize(14);
-            p.setFont(f);
-            p.setPen(QColor(30, 90, 30));
-            p.drawText(QPointF(6, 20), QStringLiteral("Ąść żółw"));
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.fillRect(QRectF(10, 30, 40, 15), QColor(200, 30, 30, 160));
-        };
+        const Draw byQt = drawnByQt;
         const Draw source = [](QPainter& p) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
             QPainterPath path;
@@ -604,6 +607,109 @@ private slots:
                                                          .arg(expected, 8, 16)));
             }
         QVERIFY2(worst(reference, fast) <= 4, qPrintable(QString::number(worst(reference, fast))));
+    }
+
+    // An opaque window's RGB32 pixels, drawn on in place: as Qt draws them,
+    // each pixel's alpha exactly as Qt leaves it (255 but where Qt's own
+    // source mode lowers it).
+    void drawsOnOpaquePixelsAsQtDoes_data() {
+        QTest::addColumn<Draw>("draw");
+        QTest::addColumn<double>("scale");
+
+        const Draw overlapping = [](QPainter& p) {
+            QPainterPath path;
+            path.addEllipse(QRectF(4.3, 6.1, 40, 30));
+            p.fillPath(path, QColor(200, 60, 20, 140));
+            p.fillRect(QRectF(20.5, 20.25, 36, 24), QColor(20, 60, 200, 160));
+            p.setPen(QPen(QColor(250, 240, 200, 200), 2.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(10.2, 4.7, 30, 36));
+        };
+        const Draw gradients = [](QPainter& p) {
+            QRadialGradient r(QPointF(22, 22), 18);
+            r.setColorAt(0, QColor(180, 220, 250, 230));
+            r.setColorAt(1, QColor(20, 40, 90, 100));
+            p.fillRect(QRectF(3.5, 3.5, 38, 38), r);
+            QLinearGradient l(QPointF(30, 10), QPointF(58, 46));
+            l.setColorAt(0, QColor(250, 200, 40));
+            l.setColorAt(1, QColor(40, 160, 90, 60));
+            QPainterPath path;
+            path.addRoundedRect(QRectF(28.4, 8.6, 29, 38), 7, 7);
+            p.fillPath(path, l);
+        };
+        const Draw clippedSource = [](QPainter& p) {
+            QPainterPath clip;
+            clip.addEllipse(QRectF(6, 4, 48, 42));
+            p.setClipPath(clip);
+            p.fillRect(QRectF(0, 14.5, 60, 9), QColor(30, 200, 120, 90));
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            QPainterPath path;
+            path.addEllipse(QRectF(18.3, 16.7, 24, 27));
+            p.fillPath(path, QColor(0, 100, 200, 120));
+            QLinearGradient l(QPointF(8, 30), QPointF(50, 44));
+            l.setColorAt(0, QColor(250, 200, 40));
+            l.setColorAt(1, QColor(40, 160, 90, 60));
+            QPainterPath band;
+            band.addRoundedRect(QRectF(8.6, 30.2, 42, 12), 5, 5);
+            p.fillPath(band, l);
+        };
+        const Draw byQt = drawnByQt;
+        // Opaque parts in source mode, as the figure draws them.
+        const Draw opaqueSource = [](QPainter& p) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            QPainterPath path;
+            path.addEllipse(QRectF(5.3, 4.6, 34, 28));
+            p.fillPath(path, QColor(90, 40, 160));
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.fillRect(QRectF(12.5, 12.5, 30, 12), QColor(250, 250, 250, 120));
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            QLinearGradient l(QPointF(24, 18), QPointF(56, 46));
+            l.setColorAt(0, QColor(250, 200, 40));
+            l.setColorAt(1, QColor(40, 160, 90));
+            QPainterPath rounded;
+            rounded.addRoundedRect(QRectF(24.4, 18.6, 31, 27), 6, 6);
+            p.fillPath(rounded, l);
+        };
+        for (double scale : {1.0, 2.0}) {
+            const QString at = scale == 1 ? QStringLiteral(" 1x") : QStringLiteral(" 2x");
+            QTest::newRow(qPrintable("translucent fills and a stroke" + at)) << overlapping << scale;
+            QTest::newRow(qPrintable("opaque colours in source mode" + at)) << opaqueSource << scale;
+            QTest::newRow(qPrintable("gradients" + at)) << gradients << scale;
+            QTest::newRow(qPrintable("clipped, then source mode" + at)) << clippedSource << scale;
+            QTest::newRow(qPrintable("drawn by Qt" + at)) << byQt << scale;
+        }
+    }
+
+    void drawsOnOpaquePixelsAsQtDoes() {
+        QFETCH(Draw, draw);
+        QFETCH(double, scale);
+        const auto paint = [&] {
+            QImage img(QSize(60, 50) * scale, QImage::Format_RGB32);
+            img.setDevicePixelRatio(scale);
+            img.fill(QColor(240, 230, 210));
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            VectorLayer layer(p, QRectF(0, 0, 60, 50));
+            draw(layer.painter());
+            return img;
+        };
+        const QImage fast = paint();
+        VectorLayer::setBypassed(true);
+        const QImage ref = paint();
+        VectorLayer::setBypassed(false);
+        // The stored alpha, which QImage::pixel reads as 255 in RGB32.
+        for (int y = 0; y < fast.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(fast.constScanLine(y));
+            const auto* qt = reinterpret_cast<const QRgb*>(ref.constScanLine(y));
+            for (int x = 0; x < fast.width(); ++x)
+                QVERIFY2(qAlpha(row[x]) == qAlpha(qt[x]),
+                         qPrintable(QStringLiteral("alpha %1 at %2, %3, Qt's %4")
+                                        .arg(qAlpha(row[x]))
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(qAlpha(qt[x]))));
+        }
+        QVERIFY2(worst(ref, fast) <= 4, qPrintable(QString::number(worst(ref, fast))));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/X11Desktop.h"
 
 #include <QBackingStore>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <QLabel>
@@ -32,6 +33,8 @@ private slots:
     void paintedCellsFollowThePainting();
     void cellGridLooksAgainOnlyWhereRepainted();
     void backgroundOnScreenAndInPictures();
+    void framesPastQtReachTheWindowAndQtCatchesUp();
+    void framesGoThroughQtWhereTheWindowTakesNone();
 };
 
 void TestFloatingPanel::factoryPanelIsFloatingAndNonActivating() {
@@ -317,6 +320,150 @@ void TestFloatingPanel::backgroundOnScreenAndInPictures() {
     picture.fill(Qt::white);
     panel.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
     QVERIFY(qRed(picture.pixel(20, 15)) > 240 && qAlpha(picture.pixel(20, 15)) == 255);
+}
+
+namespace {
+
+// A disc that moves: what one frame changes lies in its last and next boxes.
+class MovingDisc : public QWidget {
+public:
+    using QWidget::QWidget;
+    QRect box() const { return QRect(m_at, QSize(13, 13)); }
+    void step() {
+        const QRect before = box();
+        m_at += QPoint(3, 2);
+        FloatingPanel::updateFrame(this, before | box());
+    }
+    // What Qt itself painted into the window's copy, and how often it painted at all.
+    QRegion paintedByQt;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        ++paints;
+        QPainter p(this);
+        if (p.paintEngine()->paintDevice() == window()->backingStore()->paintDevice())
+            paintedByQt += event->region();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(200, 40, 90, 180));
+        p.drawEllipse(QRectF(box()).adjusted(0.3, 0.3, -0.3, -0.3));
+    }
+
+private:
+    QPoint m_at{4, 3};
+};
+
+// What the window shows: a fresh picture of the panel at first, then every
+// image put into it.
+struct FakeWindow {
+    QImage shown;
+    std::vector<QRect> rects;
+    FloatingPanel::FrameSink sink(bool takes) {
+        return {[takes](WId) { return takes; },
+                [this](WId, const QImage& image, const QRect& rect) {
+                    rects.push_back(rect);
+                    QPainter p(&shown);
+                    p.setCompositionMode(QPainter::CompositionMode_Source);
+                    p.drawImage(rect.topLeft(), image, rect);
+                }};
+    }
+};
+
+QImage freshPicture(QWidget& panel) {
+    const qreal dpr = panel.devicePixelRatioF();
+    QImage picture(panel.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    panel.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
+} // namespace
+
+void TestFloatingPanel::framesPastQtReachTheWindowAndQtCatchesUp() {
+    FakeWindow window;
+    FloatingPanel::setFrameSink(window.sink(true));
+    {
+        FloatingPanel panel(QSize(90, 70));
+        auto* disc = new MovingDisc;
+        panel.setContentView(disc);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCoreApplication::processEvents();
+        window.shown = freshPicture(panel);
+        disc->paintedByQt = QRegion();
+        QRegion boxes;
+        for (int i = 0; i < 12; ++i) {
+            boxes += disc->box();
+            disc->step();
+            boxes += disc->box();
+            // The window shows the new frame at once, exactly as a fresh picture of the panel.
+            QCOMPARE(window.shown, freshPicture(panel));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(window.rects.size(), std::size_t(12));
+        QVERIFY(disc->paintedByQt.isEmpty());
+        // The first frame sends the whole panel, later ones only the disc's
+        // two boxes, out to whole cells of the click grid.
+        const qreal dpr = panel.devicePixelRatioF();
+        QCOMPARE(window.rects.front(), QRect(QPoint(), panel.size() * dpr));
+        for (std::size_t i = 1; i < window.rects.size(); ++i) {
+            const QRect& r = window.rects[i];
+            QVERIFY2(r.width() <= 24 * dpr && r.height() <= 20 * dpr, qPrintable(QString::number(i)));
+            QCOMPARE(r.x() % FloatingPanel::inputCell, 0);
+            QCOMPARE(r.y() % FloatingPanel::inputCell, 0);
+        }
+
+        // When Qt paints anything again, it paints what it missed too.
+        panel.update(QRect(0, 60, 4, 4));
+        QCoreApplication::processEvents();
+        QCOMPARE(disc->paintedByQt.intersected(boxes), boxes);
+
+        // Shown again after more frames, Qt paints them before it shows its copy.
+        disc->paintedByQt = QRegion();
+        boxes = disc->box();
+        disc->step();
+        boxes += disc->box();
+        panel.hide();
+        QCoreApplication::processEvents();
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCoreApplication::processEvents();
+        QCOMPARE(disc->paintedByQt.intersected(boxes), boxes);
+    }
+    FloatingPanel::setFrameSink(std::nullopt);
+}
+
+void TestFloatingPanel::framesGoThroughQtWhereTheWindowTakesNone() {
+    FakeWindow window;
+    FloatingPanel::setFrameSink(window.sink(false));
+    {
+        FloatingPanel panel(QSize(90, 70));
+        auto* disc = new MovingDisc;
+        panel.setContentView(disc);
+        // Not shown yet: nothing to paint, nothing sent.
+        disc->step();
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCoreApplication::processEvents();
+        // A widget in a plain window is repainted by Qt too.
+        QWidget plain;
+        plain.resize(60, 40);
+        auto* other = new MovingDisc(&plain);
+        other->resize(60, 40);
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        for (MovingDisc* d : {disc, other}) {
+            d->paintedByQt = QRegion();
+            const QRect before = d->box();
+            d->step();
+            QCoreApplication::processEvents();
+            QCOMPARE(d->paintedByQt.intersected(before | d->box()), QRegion(before | d->box()));
+        }
+        QVERIFY(window.rects.empty());
+    }
+    FloatingPanel::setFrameSink(std::nullopt);
 }
 
 QTEST_MAIN(TestFloatingPanel)

@@ -150,6 +150,9 @@ private slots:
                     QTest::addRow("%s t=%.2f %gx", form, t, scale) << t << scale << QString::fromLatin1(form);
         for (double t : {0.0, 0.35, 1.7, 2.9})
             QTest::addRow("walking t=%.2f 1x", t) << t << 1.0 << QStringLiteral("walking");
+        // A fractional scale: lines and curves in as many pieces as its pixels need.
+        for (double t : {4.85, 5.3, 12.8, 18.15})
+            QTest::addRow("book t=%.2f 1.5x", t) << t << 1.5 << QStringLiteral("book");
     }
 
     void companion() {
