@@ -17,51 +17,6 @@
 #include <numbers>
 #include <vector>
 
-namespace {
-
-// cos and sin of θ_i = 2πi/n and of k·θ_i, so that a ring costs a few
-// multiplications a point: sin(φ + kθ) = sin φ cos kθ + cos φ sin kθ.
-struct RingTable {
-    int n = 0;
-    double k = 0;
-    std::vector<double> cosTheta, sinTheta, cosK, sinK;
-};
-
-// The table for n points and k waves, or none for one not asked for lately
-// (a breathing orb changes n from one frame to the next).
-const RingTable* ringTable(int n, double k) {
-    thread_local std::array<RingTable, 8> tables;
-    thread_local size_t next = 0;
-    thread_local std::array<std::pair<int, double>, 8> asked{};
-    thread_local size_t nextAsked = 0;
-    for (const RingTable& t : tables)
-        if (t.n == n && t.k == k)
-            return &t;
-    if (std::find(asked.begin(), asked.end(), std::pair(n, k)) == asked.end()) {
-        asked[nextAsked] = {n, k};
-        nextAsked = (nextAsked + 1) % asked.size();
-        return nullptr;
-    }
-    RingTable& t = tables[next];
-    next = (next + 1) % tables.size();
-    t.n = n;
-    t.k = k;
-    t.cosTheta.resize(size_t(n));
-    t.sinTheta.resize(size_t(n));
-    t.cosK.resize(size_t(n));
-    t.sinK.resize(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        const double theta = 2.0 * std::numbers::pi * i / n;
-        t.cosTheta[size_t(i)] = std::cos(theta);
-        t.sinTheta[size_t(i)] = std::sin(theta);
-        t.cosK[size_t(i)] = std::cos(k * theta);
-        t.sinK[size_t(i)] = std::sin(k * theta);
-    }
-    return &t;
-}
-
-} // namespace
-
 namespace AuraShape {
 
 int ringSegments(double R) {
@@ -73,30 +28,22 @@ QPolygonF ring(const QPointF& c, double R, double A, double k, double s, double 
     const int n = ringSegments(R);
     QPolygonF points(n + 1);
     QPointF* out = points.data();
-    if (const RingTable* table = ringTable(n, k)) {
-        const double sinPhase = std::sin(s * t), cosPhase = std::cos(s * t);
-        for (int i = 0; i < n; ++i) {
-            const size_t j = size_t(i);
-            const double rho = R + A * (sinPhase * table->cosK[j] + cosPhase * table->sinK[j]);
-            out[i] = QPointF(c.x() + rho * table->cosTheta[j], c.y() + rho * table->sinTheta[j]);
-        }
-    } else {
-        // θ and the wave's phase each advance by a fixed step: their sines
-        // and cosines turn by a rotation from one point to the next.
-        const double step = 2.0 * std::numbers::pi / n;
-        const double cosStep = std::cos(step), sinStep = std::sin(step);
-        const double cosWave = std::cos(k * step), sinWave = std::sin(k * step);
-        double cosTheta = 1, sinTheta = 0, sinPhase = std::sin(s * t), cosPhase = std::cos(s * t);
-        for (int i = 0; i < n; ++i) {
-            const double rho = R + A * sinPhase;
-            out[i] = QPointF(c.x() + rho * cosTheta, c.y() + rho * sinTheta);
-            const double nextCos = cosTheta * cosStep - sinTheta * sinStep;
-            sinTheta = sinTheta * cosStep + cosTheta * sinStep;
-            cosTheta = nextCos;
-            const double nextSin = sinPhase * cosWave + cosPhase * sinWave;
-            cosPhase = cosPhase * cosWave - sinPhase * sinWave;
-            sinPhase = nextSin;
-        }
+    // θ and the wave's phase each advance by a fixed step: their sines and
+    // cosines turn by a rotation from one point to the next (a breathing orb
+    // asks for another n nearly every frame, so nothing is kept).
+    const double step = 2.0 * std::numbers::pi / n;
+    const double cosStep = std::cos(step), sinStep = std::sin(step);
+    const double cosWave = std::cos(k * step), sinWave = std::sin(k * step);
+    double cosTheta = 1, sinTheta = 0, sinPhase = std::sin(s * t), cosPhase = std::cos(s * t);
+    for (int i = 0; i < n; ++i) {
+        const double rho = R + A * sinPhase;
+        out[i] = QPointF(c.x() + rho * cosTheta, c.y() + rho * sinTheta);
+        const double nextCos = cosTheta * cosStep - sinTheta * sinStep;
+        sinTheta = sinTheta * cosStep + cosTheta * sinStep;
+        cosTheta = nextCos;
+        const double nextSin = sinPhase * cosWave + cosPhase * sinWave;
+        cosPhase = cosPhase * cosWave - sinPhase * sinWave;
+        sinPhase = nextSin;
     }
     out[n] = out[0];
     return points;
@@ -420,7 +367,7 @@ AuraRings* keptRings(double r) {
 
 // The device radius from which a body's core pays to be kept as an image: the
 // hole it leaves in the fill costs by the row, the water it saves by the pixel.
-constexpr double coreFrom = 60;
+constexpr double coreFrom = 50;
 
 // The part of a closed outline, mapped by toWorld, between the heights top and
 // bottom: its own sides there, cut where they leave.

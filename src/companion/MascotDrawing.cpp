@@ -24,17 +24,20 @@ constexpr double degrees = 180 / pi;
 // frame. Source mode draws an opaque colour with the same pixels as SourceOver
 // on its own thread, so the figure's opaque parts use it whenever the caller
 // paints plainly (full opacity, SourceOver); translucent parts switch back.
+// A part drawn inside another finds Source mode already set by it.
 class OpaqueFills {
 public:
     explicit OpaqueFills(QPainter& p)
         : m_p(p)
-        , m_on(p.opacity() >= 1 && p.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        , m_kept(p.compositionMode())
+        , m_on(p.opacity() >= 1 && (m_kept == QPainter::CompositionMode_SourceOver ||
+                                    m_kept == QPainter::CompositionMode_Source)) {
         if (m_on)
             m_p.setCompositionMode(QPainter::CompositionMode_Source);
     }
     ~OpaqueFills() {
         if (m_on)
-            m_p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            m_p.setCompositionMode(m_kept);
     }
     OpaqueFills(const OpaqueFills&) = delete;
     OpaqueFills& operator=(const OpaqueFills&) = delete;
@@ -50,6 +53,7 @@ public:
 
 private:
     QPainter& m_p;
+    QPainter::CompositionMode m_kept;
     bool m_on;
 };
 
@@ -100,8 +104,7 @@ struct Brushes {
            cord = Color::withOpacity(Color::devaInk(), 0.75);
     QBrush cheeks = over(Color::devaGreen(), Color::devaWarm(), 0.55);
     QBrush pageEdges = over(Color::devaCream(), Color::devaInk(), 0.22);
-    QBrush spineLeft = over(Color::devaDeep(), Color::devaCream(), 0.25);
-    QBrush spineRight = over(Color::devaGreen(), Color::devaCream(), 0.25);
+    QBrush spineLine = Color::withOpacity(Color::devaCream(), 0.25);
     QBrush stitch = over(Color::devaLeather(), Color::devaCream(), 0.3);
     QBrush waves[3] = {over(Color::devaGreen(), Color::devaCream(), 0.6),
                        over(Color::devaGreen(), Color::devaCream(), 0.6 - 0.18),
@@ -413,9 +416,8 @@ struct Parts {
     QPainterPath coverInk = enlarged(continuousRoundedRect({29, 29, 82, 102}, 9));
     QPainterPath cover = enlarged(continuousRoundedRect({31, 31, 78, 98}, 7));
     QPainterPath spine = enlarged(spinePath());
-    // The spine line straddles the spine's edge: its halves lie on two greens.
-    QPainterPath spineLeft = enlarged(linesArea({{43.75, 34, 43.75, 126}}, 0.5));
-    QPainterPath spineRight = enlarged(linesArea({{44.25, 34, 44.25, 126}}, 0.5));
+    // The spine line straddles the spine's edge, over two greens.
+    QPainterPath spineLine = enlarged(linesArea({{44, 34, 44, 126}}, 1));
     QPainterPath label = enlarged(continuousRoundedRect({58, 56, 30, 18}, 2));
     QPainterPath thickBars = enlarged(bars(true)), thinBars = enlarged(bars(false));
     // The two eyes and the two cheeks never overlap, so each colour is one fill.
@@ -590,7 +592,7 @@ void bookCover(QPainter& p, double r, double t) {
     const KeptState kept(p);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    const OpaqueFills opaque(p);
+    OpaqueFills opaque(p);
     const Brushes& b = brushes();
 
     strokeQuad(p, {92, 40}, {90 - r / 2, 22}, {99 + r, 9}, 7, b.warm, false);
@@ -607,8 +609,7 @@ void bookCover(QPainter& p, double r, double t) {
         fill(p, s.coverInk, b.ink);
         fill(p, s.cover, b.green);
         fill(p, s.spine, b.deep);
-        fill(p, s.spineLeft, b.spineLeft);
-        fill(p, s.spineRight, b.spineRight);
+        opaque.blended([&] { fill(p, s.spineLine, b.spineLine); });
     }
 
     // Each wave is sin(phase + 2.4 pi j / n) for j = 0 … n over 58 units, its

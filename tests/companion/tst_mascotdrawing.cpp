@@ -86,6 +86,15 @@ private slots:
         QTest::newRow("cream hand") << QPointF(121, 111) << Color::devaCream();
         QTest::newRow("nothing beside the book") << QPointF(125, 60) << clear;
         QTest::newRow("nothing above the ribbon") << QPointF(99, 3) << clear;
+        // The spine's line, a quarter cream over the two greens it straddles.
+        const auto quarterCream = [](const QColor& ground) {
+            const QColor c = Color::devaCream();
+            return QColor::fromRgbF(ground.redF() + (c.redF() - ground.redF()) * 0.25f,
+                                    ground.greenF() + (c.greenF() - ground.greenF()) * 0.25f,
+                                    ground.blueF() + (c.blueF() - ground.blueF()) * 0.25f);
+        };
+        QTest::newRow("spine line on the spine") << QPointF(43.75, 80) << quarterCream(Color::devaDeep());
+        QTest::newRow("spine line on the cover") << QPointF(44.25, 80) << quarterCream(Color::devaGreen());
     }
 
     void figureParts() {
