@@ -164,9 +164,7 @@ public:
             side(i, -1);
         if (roundCaps)
             cap(0, -1);
-        p.setPen(Qt::NoPen);
-        p.setBrush(b);
-        p.drawPolygon(out, n, Qt::WindingFill);
+        VectorLayer::fillPolygon(p, out, n, b);
     }
 
 private:
@@ -235,11 +233,16 @@ void strokePolyline(QPainter& p, const QPointF* pts, int count, double width, co
     line.fill(p, colour, true);
 }
 
-// The figure's shapes are filled with the pen off: a plain drawPath, without
-// fillPath's saving and restoring of the pen and brush around each fill.
+// The figure's shapes are filled with the pen off. The parts that never
+// change are fixed paths, whose curves a layer flattens only once.
+using Fixed = VectorLayer::FixedPath;
+
 void fill(QPainter& p, const QPainterPath& path, const QBrush& b) {
-    p.setBrush(b);
-    p.drawPath(path);
+    VectorLayer::fill(p, path, b);
+}
+
+void fill(QPainter& p, const Fixed& path, const QBrush& b) {
+    VectorLayer::fill(p, path, b);
 }
 
 // Straight lines with butt caps, as the rectangles they cover: Qt draws
@@ -297,8 +300,8 @@ private:
 // A shape's outline of ink, centred on its edge, and the fill inside it:
 // the outline is drawn first, the fill on top.
 struct Outlined {
-    QPainterPath ink;
-    QPainterPath inside;
+    Fixed ink;
+    Fixed inside;
 };
 
 // Both in the enlarged units.
@@ -310,10 +313,10 @@ Outlined outlined(const QRectF& r, double radius, double width) {
 
 Outlined outlinedEllipse(const QRectF& r, double width) {
     const double h = width / 2;
-    Outlined o;
-    o.ink.addEllipse(enlarged(r.adjusted(-h, -h, h, h)));
-    o.inside.addEllipse(enlarged(r.adjusted(h, h, -h, -h)));
-    return o;
+    QPainterPath ink, inside;
+    ink.addEllipse(enlarged(r.adjusted(-h, -h, h, h)));
+    inside.addEllipse(enlarged(r.adjusted(h, h, -h, -h)));
+    return {ink, inside};
 }
 
 void fillOutlined(QPainter& p, const Outlined& shape, const QBrush& fillColour) {
@@ -411,22 +414,22 @@ struct Parts {
     Outlined pages = outlined({38, 34, 78, 98}, 6, 1.6);
     // Two more page edges, at x = 109.1 and 106.9, would lie wholly under the
     // cover's outline, at least 1.4 units inside its edge, in every pose.
-    QPainterPath pageEdges = enlarged(linesArea({{113.5, 40, 113.5, 127}, {111.3, 40, 111.3, 127}}, 0.8));
+    Fixed pageEdges = enlarged(linesArea({{113.5, 40, 113.5, 127}, {111.3, 40, 111.3, 127}}, 0.8));
     // The cover (30, 30, 80, 100), its outline of width 2 and the green inside it.
-    QPainterPath coverInk = enlarged(continuousRoundedRect({29, 29, 82, 102}, 9));
-    QPainterPath cover = enlarged(continuousRoundedRect({31, 31, 78, 98}, 7));
-    QPainterPath spine = enlarged(spinePath());
+    Fixed coverInk = enlarged(continuousRoundedRect({29, 29, 82, 102}, 9));
+    Fixed cover = enlarged(continuousRoundedRect({31, 31, 78, 98}, 7));
+    Fixed spine = enlarged(spinePath());
     // The spine line straddles the spine's edge, over two greens.
-    QPainterPath spineLine = enlarged(linesArea({{44, 34, 44, 126}}, 1));
-    QPainterPath label = enlarged(continuousRoundedRect({58, 56, 30, 18}, 2));
-    QPainterPath thickBars = enlarged(bars(true)), thinBars = enlarged(bars(false));
+    Fixed spineLine = enlarged(linesArea({{44, 34, 44, 126}}, 1));
+    Fixed label = enlarged(continuousRoundedRect({58, 56, 30, 18}, 2));
+    Fixed thickBars = enlarged(bars(true)), thinBars = enlarged(bars(false));
     // The two eyes and the two cheeks never overlap, so each colour is one fill.
-    QPainterPath whites = enlarged(ellipses({{56, 51, 12, 14}, {82, 51, 12, 14}}));
-    QPainterPath cheeks = enlarged(ellipses({{49.5, 67, 9, 5}, {91.5, 67, 9, 5}}));
+    Fixed whites = enlarged(ellipses({{56, 51, 12, 14}, {82, 51, 12, 14}}));
+    Fixed cheeks = enlarged(ellipses({{49.5, 67, 9, 5}, {91.5, 67, 9, 5}}));
     // The bag's body (-15, 5, 30, 21) with its outline of width 1.8, which
     // covers the ends of the flap seam; its clasp.
     Outlined bagBody = outlined({-15, 5, 30, 21}, 3.5, 1.8);
-    QPainterPath seam = enlarged(linesArea({{-14.1, 11.5, 14.1, 11.5}}, 1.5));
+    Fixed seam = enlarged(linesArea({{-14.1, 11.5, 14.1, 11.5}}, 1.5));
     Outlined clasp = outlined({-3.5, 9, 7, 5.5}, 1.2, 1);
     // A shoe about its foot, a hand, the knob of the pull cord.
     Outlined shoe = outlined({-9, -3, 18, 9}, 4.5, 1.6);
@@ -556,7 +559,7 @@ void drawBookTitle(QPainter& p, QPointF centre, double size) {
     // The glyphs' outlines, shaped once at ten times the size (pixel sizes
     // are whole numbers) and centred on the origin; filled like any shape, so
     // that the title looks the same at every turn of the book.
-    static const QPainterPath title = [] {
+    static const Fixed title = [] {
         QFont f(QStringLiteral("Noto Serif"));
         f.setPixelSize(100);
         f.setWeight(QFont::Black);
@@ -578,12 +581,11 @@ void drawBookTitle(QPainter& p, QPointF centre, double size) {
         return path;
     }();
 
-    const KeptState kept(p);
+    const QTransform kept = p.transform();
     p.translate(centre);
     p.scale(size / 100, size / 100);
-    p.setPen(Qt::NoPen);
-    p.setBrush(brushes().warm);
-    p.drawPath(title);
+    fill(p, title, brushes().warm);
+    p.setTransform(kept);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QPainterPathStroker>
 #include <QPixmap>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -56,6 +57,46 @@ public:
     QRect dirty() {
         flush();
         return m_dirty;
+    }
+
+    // Takes what a fill needs of the painter's state straight from it, which
+    // has it even where it has not yet told the engine. False under a clip:
+    // those fills go through the painter.
+    bool takeState(const QPainter& p) {
+        if (p.hasClipping() || (m_clipEnabled && !m_clips.empty()))
+            return false;
+        m_matrix = p.deviceTransform();
+        m_opacity = p.opacity();
+        const QPainter::CompositionMode mode = p.compositionMode();
+        m_source = mode == QPainter::CompositionMode_Source;
+        m_otherMode = !m_source && mode != QPainter::CompositionMode_SourceOver;
+        m_antialiased = p.testRenderHint(QPainter::Antialiasing);
+        return true;
+    }
+
+    // Fills in the state taken, the pen off.
+    void fillPath(const QPainterPath& path, const QBrush& brush) {
+        fill(
+            brush, path.fillRule() == Qt::OddEvenFill, path.controlPointRect(),
+            [&](VectorRaster::Coverage& c) { c.addPath(path, m_matrix); },
+            [&](QPainter& q) { q.fillPath(path, brush); });
+    }
+    void fillFixed(const VectorLayer::FixedPath& fixed, const QBrush& brush) {
+        const QPainterPath& path = fixed.path();
+        fill(
+            brush, path.fillRule() == Qt::OddEvenFill, path.controlPointRect(),
+            [&](VectorRaster::Coverage& c) { addFixed(c, fixed); },
+            [&](QPainter& q) { q.fillPath(path, brush); });
+    }
+    void fillPolygon(const QPointF* points, int count, const QBrush& brush) {
+        fill(
+            brush, false, boundsOf(points, count),
+            [&](VectorRaster::Coverage& c) { c.addPolygon(points, count, m_matrix); },
+            [&](QPainter& q) {
+                q.setBrush(brush);
+                q.setPen(Qt::NoPen);
+                q.drawPolygon(points, count, Qt::WindingFill);
+            });
     }
 
     bool begin(QPaintDevice*) override {
@@ -225,6 +266,37 @@ public:
     }
 
 private:
+    // A fixed outline's edges, from its curves flattened at this transform's
+    // flatness when it was drawn so before. A flatness is kept once it comes
+    // twice running: one that changes from frame to frame (a figure turning
+    // about its vertical axis) would be flattened for nothing.
+    void addFixed(VectorRaster::Coverage& c, const VectorLayer::FixedPath& fixed) {
+        const int id = fixed.id();
+        constexpr int mostKept = 4096;
+        if (id <= 0 || id > mostKept) {
+            c.addPath(fixed.path(), m_matrix);
+            return;
+        }
+        if (m_fixed.size() <= size_t(id))
+            m_fixed.resize(size_t(id) + 1);
+        Fixed& f = m_fixed[size_t(id)];
+        const double threshold = VectorRaster::Coverage::flatness(m_matrix);
+        // Within rounding: the same scale turned gives a threshold a bit or two apart.
+        const auto same = [&](double a) { return std::abs(a - threshold) <= 1e-9 * threshold; };
+        if (!(f.flat.valid && same(f.flat.threshold))) {
+            if (!same(f.seen)) {
+                f.seen = threshold;
+                c.addPath(fixed.path(), m_matrix);
+                return;
+            }
+            if (!f.flat.build(fixed.path(), threshold)) {
+                c.addPath(fixed.path(), m_matrix);
+                return;
+            }
+        }
+        c.addFlattened(f.flat, m_matrix);
+    }
+
     void clip(Qt::ClipOperation op, const QPainterPath& path) {
         if (op == Qt::NoClip) {
             flush();
@@ -422,6 +494,12 @@ private:
     VectorRaster::Mask m_nextMask; // kept for its storage
     VectorRaster::Coverage m_coverage;
     VectorRaster::Paint m_paint;
+    // Fixed outlines flattened, by their id.
+    struct Fixed {
+        VectorRaster::Flattened flat;
+        double seen = -1; // the flatness it was last drawn at, unkept
+    };
+    std::vector<Fixed> m_fixed;
     // A path's fill rasterized into m_coverage with m_paint, not yet painted.
     struct Pending {
         bool active = false;
@@ -634,4 +712,54 @@ VectorLayer::~VectorLayer() {
     m_target.restore();
     for (int y = source.top(); y <= source.bottom(); ++y)
         std::memset(s.image.scanLine(y) + source.left() * 4, 0, size_t(source.width()) * 4);
+}
+
+namespace {
+
+std::atomic<int> g_fixedPaths{0};
+
+VectorEngine* vectorEngine(QPainter& p) {
+    QPaintEngine* e = p.paintEngine();
+    return e && e->type() == vectorEngineType ? static_cast<VectorEngine*>(e) : nullptr;
+}
+
+// The same fill through the painter, its pen and brush kept.
+template <class Draw> void fillPlainly(QPainter& p, const QBrush& brush, Draw draw) {
+    const QPen pen = p.pen();
+    const QBrush kept = p.brush();
+    p.setPen(Qt::NoPen);
+    p.setBrush(brush);
+    draw();
+    p.setBrush(kept);
+    p.setPen(pen);
+}
+
+} // namespace
+
+VectorLayer::FixedPath::FixedPath()
+    : m_id(0) {}
+
+VectorLayer::FixedPath::FixedPath(QPainterPath path)
+    : m_path(std::move(path))
+    , m_id(++g_fixedPaths) {}
+
+void VectorLayer::fill(QPainter& p, const QPainterPath& path, const QBrush& brush) {
+    if (VectorEngine* e = vectorEngine(p); e && e->takeState(p))
+        e->fillPath(path, brush);
+    else
+        fillPlainly(p, brush, [&] { p.drawPath(path); });
+}
+
+void VectorLayer::fill(QPainter& p, const FixedPath& path, const QBrush& brush) {
+    if (VectorEngine* e = vectorEngine(p); e && e->takeState(p))
+        e->fillFixed(path, brush);
+    else
+        fillPlainly(p, brush, [&] { p.drawPath(path.path()); });
+}
+
+void VectorLayer::fillPolygon(QPainter& p, const QPointF* points, int count, const QBrush& brush) {
+    if (VectorEngine* e = vectorEngine(p); e && e->takeState(p))
+        e->fillPolygon(points, count, brush);
+    else
+        fillPlainly(p, brush, [&] { p.drawPolygon(points, count, Qt::WindingFill); });
 }

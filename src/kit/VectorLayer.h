@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QRect>
 
 // Runs a vector drawing through VectorRaster instead of Qt's raster engine:
@@ -14,6 +15,30 @@
 // or paints with another composition mode, painter() is the target itself.
 class VectorLayer {
 public:
+    // An outline that never changes once made and is filled again and again
+    // (a part of a figure): a layer keeps its curves flattened, once for
+    // each device scale it is drawn at, instead of flattening them on every
+    // fill. Drawn anywhere else, it is its path.
+    class FixedPath {
+    public:
+        FixedPath();
+        FixedPath(QPainterPath path);
+        const QPainterPath& path() const { return m_path; }
+        int id() const { return m_id; }
+
+    private:
+        QPainterPath m_path;
+        int m_id;
+    };
+
+    // Fill with the pen off in the painter's state, as setting no pen and
+    // the brush and drawing the path or the polygon (winding) would; the
+    // painter's own pen and brush stay as they are. On a layer's painter
+    // they skip the painter's work for each call.
+    static void fill(QPainter& p, const QPainterPath& path, const QBrush& brush);
+    static void fill(QPainter& p, const FixedPath& path, const QBrush& brush);
+    static void fillPolygon(QPainter& p, const QPointF* points, int count, const QBrush& brush);
+
     // bounds: in the target's coordinates, everything the drawing may touch.
     VectorLayer(QPainter& target, const QRectF& bounds);
     ~VectorLayer();

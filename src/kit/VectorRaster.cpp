@@ -601,12 +601,16 @@ struct Bezier {
 
 } // namespace
 
-// Flattened in the path's own space the way Qt's raster engine flattens
-// (halving until the control points lie within the threshold of the chord),
-// so that both fill the same polygon.
-QPointF Coverage::flattenCubic(Cells& cells, const Affine& m, const QPainterPath::Element& from,
-                               const QPainterPath::Element& b, const QPainterPath::Element& c,
-                               const QPainterPath::Element& d, double threshold) {
+namespace {
+
+// Halves a cubic in the path's own space the way Qt's raster engine flattens
+// (until the control points lie within the threshold of the chord), so that
+// both fill the same polygon; calls to(x, y) with the end of every piece, in
+// order.
+template <class To>
+[[gnu::always_inline]] inline void subdivide(const QPainterPath::Element& from,
+                                             const QPainterPath::Element& b, const QPainterPath::Element& c,
+                                             const QPainterPath::Element& d, double threshold, To&& to) {
 #ifdef __SSE2__
     // Each point's x and y side by side: the same sums, in the same order,
     // two at a time.
@@ -616,14 +620,11 @@ QPointF Coverage::flattenCubic(Cells& cells, const Affine& m, const QPainterPath
     // Where y follows x.
     const auto pair = [](const QPainterPath::Element& e) { return _mm_loadu_pd(&e.x); };
     const __m128d half = _mm_set1_pd(0.5), signs = _mm_set1_pd(-0.0);
-    const __m128d mx = _mm_setr_pd(m.m11, m.m12), my = _mm_setr_pd(m.m21, m.m22),
-                  md = _mm_setr_pd(m.dx, m.dy), origin = _mm_setr_pd(cells.left, cells.top);
     Curve stack[10];
     int levels[10];
     stack[0] = {pair(from), pair(b), pair(c), pair(d)};
     levels[0] = 9;
     int top = 0;
-    QPointF last = cells.inBox(m(QPointF(from.x, from.y)));
     while (top >= 0) {
         Curve& z = stack[top];
         const __m128d chord = _mm_sub_pd(z.p4, z.p1);
@@ -646,12 +647,7 @@ QPointF Coverage::flattenCubic(Cells& cells, const Affine& m, const QPainterPath
             l = 1.;
         }
         if (dist < threshold * l || levels[top] == 0) {
-            alignas(16) double to[2];
-            const __m128d x = _mm_unpacklo_pd(z.p4, z.p4), y = _mm_unpackhi_pd(z.p4, z.p4);
-            _mm_store_pd(
-                to, _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(mx, x), _mm_mul_pd(my, y)), md), origin));
-            cells.edge(last.x(), last.y(), to[0], to[1]);
-            last = QPointF(to[0], to[1]);
+            to(_mm_cvtsd_f64(z.p4), _mm_cvtsd_f64(_mm_unpackhi_pd(z.p4, z.p4)));
             --top;
         } else {
             // Halves at t = 0.5; the first goes on top, to be drawn first.
@@ -673,7 +669,6 @@ QPointF Coverage::flattenCubic(Cells& cells, const Affine& m, const QPainterPath
     stack[0] = {from.x, from.y, b.x, b.y, c.x, c.y, d.x, d.y};
     levels[0] = 9;
     int top = 0;
-    QPointF last = cells.inBox(m(QPointF(from.x, from.y)));
     while (top >= 0) {
         Bezier& z = stack[top];
         const double y4y1 = z.y4 - z.y1, x4x1 = z.x4 - z.x1;
@@ -688,9 +683,7 @@ QPointF Coverage::flattenCubic(Cells& cells, const Affine& m, const QPainterPath
             l = 1.;
         }
         if (dist < threshold * l || levels[top] == 0) {
-            const QPointF to = cells.inBox(m(QPointF(z.x4, z.y4)));
-            cells.edge(last.x(), last.y(), to.x(), to.y());
-            last = to;
+            to(z.x4, z.y4);
             --top;
         } else {
             // The first half goes on top, to be drawn first.
@@ -702,46 +695,36 @@ QPointF Coverage::flattenCubic(Cells& cells, const Affine& m, const QPainterPath
         }
     }
 #endif
-    return last;
 }
 
-void Coverage::addPath(const QPainterPath& path, const QTransform& toDevice) {
-    const Affine m(toDevice);
-    const double scale = transformScale(toDevice);
-    const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
+// Walks an outline as addPath fills it: moveTo(x, y) starts a subpath, lineTo
+// goes on (curves in pieces), close() joins a subpath's end to its start.
+// Returns false for a path that ends in the middle of a curve, whose last
+// subpath stays open.
+template <class Walker>
+[[gnu::always_inline]] inline bool walk(const QPainterPath& path, double threshold, Walker& w) {
     const int n = path.elementCount();
-    // The subpath's first point and the last, in the path's own space (a
-    // curve is flattened there) and in the box's pixels.
     QPainterPath::Element last{};
-    QPointF start, end;
     bool open = false;
-    Cells cells = this->cells();
-    const auto edgeTo = [&](QPointF p) __attribute__((always_inline)) {
-        cells.edge(end.x(), end.y(), p.x(), p.y());
-        end = p;
-    };
     for (int i = 0; i < n; ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         switch (e.type) {
         case QPainterPath::MoveToElement:
             if (open)
-                edgeTo(start);
-            start = end = cells.inBox(m(QPointF(e.x, e.y)));
+                w.close();
+            w.moveTo(e.x, e.y);
             last = e;
             open = true;
             break;
         case QPainterPath::LineToElement:
-            edgeTo(cells.inBox(m(QPointF(e.x, e.y))));
+            w.lineTo(e.x, e.y);
             last = e;
             break;
         case QPainterPath::CurveToElement: {
-            if (i + 2 >= n) {
-                // A curve cut short: what came before stays, open.
-                keep(cells);
-                return;
-            }
+            if (i + 2 >= n)
+                return false;
             const QPainterPath::Element c2 = path.elementAt(i + 1), to = path.elementAt(i + 2);
-            end = flattenCubic(cells, m, last, e, c2, to, threshold);
+            subdivide(last, e, c2, to, threshold, [&](double x, double y) { w.lineTo(x, y); });
             last = to;
             i += 2;
             break;
@@ -751,7 +734,80 @@ void Coverage::addPath(const QPainterPath& path, const QTransform& toDevice) {
         }
     }
     if (open)
-        edgeTo(start);
+        w.close();
+    return true;
+}
+
+} // namespace
+
+// Adds a walked outline's edges to the cells, in the box's pixels.
+struct Coverage::Edges {
+    Cells& cells;
+    const Affine& m;
+    QPointF start;
+    QPointF end;
+
+    [[gnu::always_inline]] QPointF at(double x, double y) const {
+        return {m.m11 * x + m.m21 * y + m.dx - cells.left, m.m12 * x + m.m22 * y + m.dy - cells.top};
+    }
+    [[gnu::always_inline]] void moveTo(double x, double y) { start = end = at(x, y); }
+    [[gnu::always_inline]] void lineTo(double x, double y) {
+        const QPointF p = at(x, y);
+        cells.edge(end.x(), end.y(), p.x(), p.y());
+        end = p;
+    }
+    [[gnu::always_inline]] void close() {
+        cells.edge(end.x(), end.y(), start.x(), start.y());
+        end = start;
+    }
+};
+
+double Coverage::flatness(const QTransform& toDevice) {
+    const double scale = transformScale(toDevice);
+    return scale == 0 ? 0.25 : 0.25 / scale;
+}
+
+void Coverage::addPath(const QPainterPath& path, const QTransform& toDevice) {
+    const Affine m(toDevice);
+    Cells cells = this->cells();
+    Edges edges{cells, m, {}, {}};
+    // A curve cut short: what came before stays, its subpath open.
+    walk(path, flatness(toDevice), edges);
+    keep(cells);
+}
+
+bool Flattened::build(const QPainterPath& path, double threshold) {
+    points.clear();
+    ends.clear();
+    this->threshold = threshold;
+    struct Points {
+        Flattened& f;
+        void moveTo(double x, double y) { f.points.push_back({x, y}); }
+        void lineTo(double x, double y) { f.points.push_back({x, y}); }
+        void close() { f.ends.push_back(int(f.points.size())); }
+    } walker{*this};
+    // Lines before a first subpath start are addPath's to place.
+    if (path.elementCount() > 0 && path.elementAt(0).type != QPainterPath::MoveToElement)
+        return valid = false;
+    valid = walk(path, threshold, walker);
+    return valid;
+}
+
+void Coverage::addFlattened(const Flattened& flat, const QTransform& toDevice) {
+    const Affine m(toDevice);
+    Cells cells = this->cells();
+    Edges edges{cells, m, {}, {}};
+    const QPointF* p = flat.points.data();
+    int from = 0;
+    for (const int to : flat.ends) {
+        if (to > from) {
+            edges.moveTo(p[from].x(), p[from].y());
+            for (int i = from + 1; i < to; ++i)
+                edges.lineTo(p[i].x(), p[i].y());
+            edges.close();
+        }
+        from = to;
+    }
     keep(cells);
 }
 

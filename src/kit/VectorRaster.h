@@ -29,6 +29,20 @@ struct Run {
     int coverage;
 };
 
+// An outline's curves flattened at one threshold, in the outline's own
+// coordinates: under any transform whose flatness (Coverage::flatness) is that
+// threshold, Coverage::addFlattened adds the very edges addPath would.
+struct Flattened {
+    // False for outlines it cannot hold (one that ends in the middle of a
+    // curve or begins without a subpath): addPath adds those.
+    bool build(const QPainterPath& path, double threshold);
+
+    std::vector<QPointF> points;
+    std::vector<int> ends; // where each closed subpath's points end
+    double threshold = 0;
+    bool valid = false;
+};
+
 // One outline (any number of closed subpaths) rasterized into a box of
 // device pixels; everything outside the box is dropped.
 class Coverage {
@@ -42,6 +56,10 @@ public:
     void addPolygon(const QPointF* points, int count, const QTransform& toDevice);
     void addPath(const QPainterPath& path, const QTransform& toDevice);
     void addRect(const QRectF& rect, const QTransform& toDevice);
+    void addFlattened(const Flattened& flat, const QTransform& toDevice);
+    // The threshold addPath flattens curves at under a transform, in the
+    // path's own units.
+    static double flatness(const QTransform& toDevice);
 
     bool isEmpty() const { return m_firstRow > m_lastRow; }
     // Rows that may hold coverage, in device pixels (empty when none).
@@ -76,12 +94,9 @@ private:
     paintRow(qint32* acc, quint64* touched, int width, int words, int left, quint8* clipRow, quint32* row,
              quint32 color, bool source, const Run* clip, int clipCount);
     struct Cells;
+    struct Edges;
     Cells cells();
     void keep(const Cells& cells);
-    // Returns the curve's end in the box's pixels.
-    QPointF flattenCubic(Cells& cells, const Affine& m, const QPainterPath::Element& from,
-                         const QPainterPath::Element& b, const QPainterPath::Element& c,
-                         const QPainterPath::Element& d, double threshold);
     int sweepRow(int r, bool evenOdd);
     template <bool evenOdd> int sweepRow(int r);
 

@@ -441,6 +441,123 @@ private slots:
         QVERIFY2(w <= tolerance, qPrintable(QStringLiteral("a channel differs by %1").arg(w)));
     }
 
+    // A fixed path filled frame after frame, its curves kept flattened for
+    // the scale it was drawn at: each frame has the very pixels of the path
+    // filled anew, also after a turn, a change of scale or a squeeze that
+    // changes from frame to frame.
+    void fixedPathsFillAsTheirPaths_data() {
+        QTest::addColumn<QList<QTransform>>("frames");
+        const auto turned = [](double degrees, double sx, double sy) {
+            QTransform t;
+            t.translate(30, 25).rotate(degrees).scale(sx, sy).translate(-30, -25);
+            return t;
+        };
+        QTest::newRow("in one place") << QList<QTransform>{turned(0, 1, 1), turned(0, 1, 1), turned(0, 1, 1)};
+        QTest::newRow("turned, one scale") << QList<QTransform>{
+            turned(0, 1, 1), turned(0, 1, 1), turned(17, 1, 1), turned(-33.3, 1, 1), turned(90, 1, 1)};
+        QTest::newRow("scaled once kept")
+            << QList<QTransform>{turned(0, 1, 1),     turned(0, 1, 1),     turned(0, 3.1, 3.1),
+                                 turned(0, 3.1, 3.1), turned(0, 0.4, 0.4), turned(0, 1, 1)};
+        QList<QTransform> squeezes;
+        for (int i = 0; i < 6; ++i)
+            squeezes << turned(4.0 * i, 1 - 0.15 * i, 1);
+        QTest::newRow("squeezed and turned each frame") << squeezes;
+    }
+
+    void fixedPathsFillAsTheirPaths() {
+        QFETCH(QList<QTransform>, frames);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(6.3, 5.2, 30.5, 22.4), 7, 5);
+        path.addEllipse(QRectF(28.6, 18.1, 24, 27.3));
+        path.moveTo(8, 44);
+        path.cubicTo(14, 30, 22, 52, 27, 35); // closed by its fill
+        const VectorLayer::FixedPath fixed(path);
+        const QColor colour(30, 110, 170);
+        for (double scale : {1.0, 2.0})
+            for (int i = 0; i < frames.size(); ++i) {
+                const auto shot = [&](bool asFixed) {
+                    return render({60, 50}, scale, [&](QPainter& p) {
+                        p.setTransform(frames[i], true);
+                        if (asFixed) {
+                            VectorLayer::fill(p, fixed, colour);
+                        } else {
+                            p.setPen(Qt::NoPen);
+                            p.setBrush(colour);
+                            p.drawPath(path);
+                        }
+                    });
+                };
+                const QImage kept = shot(true), anew = shot(false);
+                QVERIFY2(
+                    kept == anew,
+                    qPrintable(QStringLiteral("%1x frame %2: %3").arg(scale).arg(i).arg(worst(kept, anew))));
+            }
+    }
+
+    // A fill through VectorLayer::fill right after the painter's state has
+    // changed: the same pixels as the painter's own fill in that state, and
+    // the painter's pen and brush stay as they were.
+    void fillsTakeThePaintersState_data() {
+        QTest::addColumn<Draw>("state");
+        QTest::newRow("turned") << Draw([](QPainter& p) {
+            p.translate(30, 25);
+            p.rotate(23);
+            p.translate(-30, -25);
+        });
+        QTest::newRow("faded") << Draw([](QPainter& p) { p.setOpacity(0.45); });
+        QTest::newRow("source mode") << Draw(
+            [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Source); });
+        QTest::newRow("aliased, drawn by Qt")
+            << Draw([](QPainter& p) { p.setRenderHint(QPainter::Antialiasing, false); });
+        QTest::newRow("clipped, drawn through the painter")
+            << Draw([](QPainter& p) { p.setClipRect(QRectF(10.5, 4, 30, 40)); });
+        QTest::newRow("clip taken off") << Draw([](QPainter& p) {
+            p.setClipRect(QRectF(10.5, 4, 30, 40));
+            p.fillRect(QRectF(0, 0, 5, 5), Qt::black);
+            p.setClipping(false);
+        });
+    }
+
+    void fillsTakeThePaintersState() {
+        QFETCH(Draw, state);
+        QPainterPath path;
+        path.addEllipse(QRectF(5.5, 6.25, 44, 31));
+        const QPointF triangle[] = {{12.3, 40.2}, {52.4, 8.1}, {55.3, 44.8}};
+        const QBrush colour(QColor(200, 70, 30, 220)), other(QColor(20, 160, 60, 200));
+        const QPen pen(QColor(10, 10, 10), 1.5);
+        for (double scale : {1.0, 2.0})
+            for (int polygon = 0; polygon < 2; ++polygon) {
+                const auto shot = [&](bool direct) {
+                    return render({60, 50}, scale, [&](QPainter& p) {
+                        p.fillRect(QRectF(0, 0, 60, 50), QColor(240, 230, 200));
+                        p.setPen(pen);
+                        p.setBrush(other);
+                        state(p);
+                        if (direct) {
+                            if (polygon)
+                                VectorLayer::fillPolygon(p, triangle, 3, colour);
+                            else
+                                VectorLayer::fill(p, path, colour);
+                            QCOMPARE(p.pen(), pen);
+                            QCOMPARE(p.brush(), other);
+                        } else {
+                            p.setPen(Qt::NoPen);
+                            p.setBrush(colour);
+                            if (polygon)
+                                p.drawPolygon(triangle, 3, Qt::WindingFill);
+                            else
+                                p.drawPath(path);
+                        }
+                    });
+                };
+                const QImage direct = shot(true), painted = shot(false);
+                QVERIFY2(direct == painted, qPrintable(QStringLiteral("%1x %2: %3")
+                                                           .arg(scale)
+                                                           .arg(polygon ? "polygon" : "path")
+                                                           .arg(worst(direct, painted))));
+            }
+    }
+
     // A painter clipped by its caller, turned or faded: the layer keeps to
     // the clip and fades the drawing as a whole piece by piece, as Qt does.
     void followsTheTargetPainter_data() {
