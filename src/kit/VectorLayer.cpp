@@ -267,9 +267,10 @@ public:
 
 private:
     // A fixed outline's edges, from its curves flattened at this transform's
-    // flatness when it was drawn so before. A flatness is kept once it comes
-    // twice running: one that changes from frame to frame (a figure turning
-    // about its vertical axis) would be flattened for nothing.
+    // flatness when it was drawn so before. Two flatnesses are kept, for a
+    // part drawn at two sizes in turn; one is kept when it comes again: one
+    // that changes from frame to frame (a figure turning about its vertical
+    // axis) would be flattened for nothing.
     void addFixed(VectorRaster::Coverage& c, const VectorLayer::FixedPath& fixed) {
         const int id = fixed.id();
         constexpr int mostKept = 4096;
@@ -283,18 +284,26 @@ private:
         const double threshold = VectorRaster::Coverage::flatness(m_matrix);
         // Within rounding: the same scale turned gives a threshold a bit or two apart.
         const auto same = [&](double a) { return std::abs(a - threshold) <= 1e-9 * threshold; };
-        if (!(f.flat.valid && same(f.flat.threshold))) {
-            if (!same(f.seen)) {
-                f.seen = threshold;
-                c.addPath(fixed.path(), m_matrix);
-                return;
-            }
-            if (!f.flat.build(fixed.path(), threshold)) {
-                c.addPath(fixed.path(), m_matrix);
+        for (int i = 0; i < 2; ++i) {
+            if (f.flat[i].valid && same(f.flat[i].threshold)) {
+                f.last = i;
+                c.addFlattened(f.flat[i], m_matrix);
                 return;
             }
         }
-        c.addFlattened(f.flat, m_matrix);
+        if (!same(f.seen[0]) && !same(f.seen[1])) {
+            f.seen[1] = f.seen[0];
+            f.seen[0] = threshold;
+            c.addPath(fixed.path(), m_matrix);
+            return;
+        }
+        // In place of the one not used last.
+        f.last = 1 - f.last;
+        VectorRaster::Flattened& flat = f.flat[f.last];
+        if (flat.build(fixed.path(), threshold))
+            c.addFlattened(flat, m_matrix);
+        else
+            c.addPath(fixed.path(), m_matrix);
     }
 
     void clip(Qt::ClipOperation op, const QPainterPath& path) {
@@ -496,8 +505,9 @@ private:
     VectorRaster::Paint m_paint;
     // Fixed outlines flattened, by their id.
     struct Fixed {
-        VectorRaster::Flattened flat;
-        double seen = -1; // the flatness it was last drawn at, unkept
+        VectorRaster::Flattened flat[2];
+        int last = 0;     // the one used last
+        double seen[2] = {-1, -1}; // the last two flatnesses drawn at, unkept
     };
     std::vector<Fixed> m_fixed;
     // A path's fill rasterized into m_coverage with m_paint, not yet painted.

@@ -458,6 +458,9 @@ private slots:
         QTest::newRow("scaled once kept")
             << QList<QTransform>{turned(0, 1, 1),     turned(0, 1, 1),     turned(0, 3.1, 3.1),
                                  turned(0, 3.1, 3.1), turned(0, 0.4, 0.4), turned(0, 1, 1)};
+        QTest::newRow("two sizes in turn") << QList<QTransform>{
+            turned(0, 1, 1), turned(0, 2.2, 2.2),  turned(0, 1, 1),     turned(0, 2.2, 2.2),
+            turned(5, 1, 1), turned(-5, 2.2, 2.2), turned(0, 0.7, 0.7), turned(0, 1, 1)};
         QList<QTransform> squeezes;
         for (int i = 0; i < 6; ++i)
             squeezes << turned(4.0 * i, 1 - 0.15 * i, 1);
