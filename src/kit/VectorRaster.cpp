@@ -513,18 +513,26 @@ void Coverage::Cells::rows(qint32* acc, quint64* touched, double x, double dxdy,
                 // and the first of the next.
                 quint64* mark = touched + (c >> 6);
                 const quint64 lo = quint64(1) << (c & 63);
-                const quint64 pair = (c & 63) == 63 ? lo : lo | lo << 1, carry = (c & 63) == 63 ? 1 : 0;
-                for (int i = 0; i < rows; ++i) {
-                    acc += stride;
-                    mark += words;
-                    next = x + dxdy;
-                    const int share = int(dir * (0.5 * (x + next) - c));
-                    acc[c] += whole - share;
-                    acc[c + 1] += share;
-                    mark[0] |= pair;
-                    mark[1] |= carry;
-                    x = next;
-                }
+                const bool split = (c & 63) == 63;
+                const quint64 pair = split ? lo : lo | lo << 1;
+                const auto step = [&](auto carried) __attribute__((always_inline)) {
+                    for (int i = 0; i < rows; ++i) {
+                        acc += stride;
+                        mark += words;
+                        next = x + dxdy;
+                        const int share = int(dir * (0.5 * (x + next) - c));
+                        acc[c] += whole - share;
+                        acc[c + 1] += share;
+                        mark[0] |= pair;
+                        if constexpr (decltype(carried)::value)
+                            mark[1] |= 1;
+                        x = next;
+                    }
+                };
+                if (split)
+                    step(std::true_type());
+                else
+                    step(std::false_type());
                 touched += qsizetype(rows) * words;
                 r += rows;
                 continue;
@@ -888,11 +896,11 @@ QRect Coverage::paint(bool evenOdd, const Paint& paint, const Target& target, co
         // Row after row with the rule and the clip fixed, each row inlined;
         // what the rows need is held apart from the members, which a store
         // into the cells could otherwise change as far as the compiler knows.
-        const auto rows = [&](auto oddEven, auto clipping) {
-            constexpr bool rule = decltype(oddEven)::value, clipped = decltype(clipping)::value;
+        const auto rows = [&](auto oddEven, auto clipping, auto replacing) {
+            constexpr bool rule = decltype(oddEven)::value, clipped = decltype(clipping)::value,
+                           source = decltype(replacing)::value;
             if (isEmpty())
                 return;
-            const bool source = paint.isSource();
             const int stride = m_stride, words = m_words, width = m_w, boxLeft = m_box.left(),
                       boxTop = m_box.top(), lastRow = m_lastRow;
             qint32* acc = m_acc.data() + qsizetype(m_firstRow) * stride;
@@ -904,37 +912,37 @@ QRect Coverage::paint(bool evenOdd, const Paint& paint, const Target& target, co
                                                              target.stride) +
                 (boxLeft - target.origin.x());
             const qsizetype rowStep = target.stride / qsizetype(sizeof(quint32));
-            int l = INT_MAX, rt = INT_MIN, t = INT_MAX, b = INT_MIN;
+            // What may change: the box's rows that hold coverage, tracked no
+            // closer, which would cost more than the rows themselves.
+            changed(boxTop + m_firstRow, boxLeft, boxLeft + width);
+            changed(boxTop + lastRow, boxLeft, boxLeft + width);
             for (int r = m_firstRow; r <= lastRow; ++r, acc += stride, touched += words, row += rowStep) {
                 const int y = boxTop + r;
                 const Run* c = nullptr;
                 int n = 0;
                 if constexpr (clipped)
                     std::tie(c, n) = clip->row(y);
-                const auto done = paintRow<rule, clipped>(acc, touched, width, words, boxLeft, clipRow, row,
-                                                          paint.rowColor(y), source, c, n);
-                if (done.first < done.second) {
-                    l = std::min(l, done.first);
-                    rt = std::max(rt, done.second);
-                    t = std::min(t, y);
-                    b = y;
-                }
-            }
-            if (l < rt) {
-                changed(t, l + boxLeft, rt + boxLeft);
-                changed(b, l + boxLeft, rt + boxLeft);
+                paintRow<rule, clipped>(acc, touched, width, words, boxLeft, clipRow, row, paint.rowColor(y),
+                                        source, c, n);
             }
         };
-        if (clip) {
+        // The blending fixed too: most fills replace, by the non-zero rule, unclipped.
+        const auto rule = [&](auto clipping, auto replacing) {
             if (evenOdd)
-                rows(std::true_type(), std::true_type());
+                rows(std::true_type(), clipping, replacing);
             else
-                rows(std::false_type(), std::true_type());
-        } else if (evenOdd) {
-            rows(std::true_type(), std::false_type());
-        } else {
-            rows(std::false_type(), std::false_type());
-        }
+                rows(std::false_type(), clipping, replacing);
+        };
+        const auto clipping = [&](auto replacing) {
+            if (clip)
+                rule(std::true_type(), replacing);
+            else
+                rule(std::false_type(), replacing);
+        };
+        if (paint.isSource())
+            clipping(std::true_type());
+        else
+            clipping(std::false_type());
         m_firstRow = m_h;
         m_lastRow = -1;
     }
@@ -944,12 +952,12 @@ QRect Coverage::paint(bool evenOdd, const Paint& paint, const Target& target, co
 // One row swept and blended in one go: between touched cells the coverage
 // holds, a run; from each touched cell the next four pixels are summed and
 // blended together, which takes a shallow edge or a thin line four pixels a
-// step. Returns the cells [first, end) it blended.
+// step.
 template <bool evenOdd, bool clipped>
-[[gnu::always_inline]] inline std::pair<int, int>
-Coverage::paintRow(qint32* acc, quint64* touched, int width, int words, int left, quint8* clipRow,
-                   quint32* row, quint32 color, bool source, const Run* clip, int clipCount) {
-    int sum = 0, pos = 0, first = INT_MAX, end = 0;
+[[gnu::always_inline]] inline void Coverage::paintRow(qint32* acc, quint64* touched, int width, int words,
+                                                      int left, quint8* clipRow, quint32* row, quint32 color,
+                                                      bool source, const Run* clip, int clipCount) {
+    int sum = 0, pos = 0;
     int w = 0;
     // Each word of marks is cleared as it is read.
     quint64 bits = touched[0];
@@ -969,8 +977,6 @@ Coverage::paintRow(qint32* acc, quint64* touched, int width, int words, int left
     const auto constant = [&](int a, int b, int c) __attribute__((always_inline)) {
         if constexpr (!clipped) {
             blendRun(row, a, b, c, color, source);
-            first = std::min(first, a);
-            end = b;
         } else {
             while (nextClip < clipCount && clip[nextClip].x1 - left <= a)
                 ++nextClip;
@@ -979,8 +985,6 @@ Coverage::paintRow(qint32* acc, quint64* touched, int width, int words, int left
                 const int product = (c * clip[i].coverage + 127) / 255;
                 if (from < to && product > 0) {
                     blendRun(row, from, to, product, color, source);
-                    first = std::min(first, from);
-                    end = to;
                 }
             }
         }
@@ -1046,8 +1050,6 @@ Coverage::paintRow(qint32* acc, quint64* touched, int width, int words, int left
             }
             const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi32(coverage, _mm_setzero_si128()));
             if (zeros != 0xffff) {
-                first = std::min(first, t);
-                end = t + 4;
                 if (opaque && _mm_movemask_epi8(_mm_cmpeq_epi32(coverage, _mm_set1_epi32(255))) == 0xffff)
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(row + t), _mm_set1_epi32(int(color)));
                 else
@@ -1064,11 +1066,8 @@ Coverage::paintRow(qint32* acc, quint64* touched, int width, int words, int left
                 int c = toCoverage<evenOdd>(sum);
                 if constexpr (clipped)
                     c = (c * clipRow[x] + 127) / 255;
-                if (c != 0) {
+                if (c != 0)
                     blendRun(row, x, x + 1, c, color, source);
-                    first = std::min(first, x);
-                    end = x + 1;
-                }
             }
             pos = stop;
         }
@@ -1099,7 +1098,6 @@ Coverage::paintRow(qint32* acc, quint64* touched, int width, int words, int left
             std::fill_n(clipRow + a, b - a, quint8(0));
         }
     }
-    return {first, end};
 }
 
 void Mask::clear() {

@@ -90,9 +90,9 @@ public:
 
 private:
     template <bool evenOdd, bool clipped>
-    [[gnu::always_inline]] static std::pair<int, int>
-    paintRow(qint32* acc, quint64* touched, int width, int words, int left, quint8* clipRow, quint32* row,
-             quint32 color, bool source, const Run* clip, int clipCount);
+    [[gnu::always_inline]] static void paintRow(qint32* acc, quint64* touched, int width, int words, int left,
+                                                quint8* clipRow, quint32* row, quint32 color, bool source,
+                                                const Run* clip, int clipCount);
     struct Cells;
     struct Edges;
     Cells cells();
