@@ -1170,7 +1170,15 @@ bool Paint::set(const QBrush& brush, const QTransform& brushToDevice, double opa
     m_rowConstant = false;
     if (brush.style() == Qt::SolidPattern) {
         m_kind = Kind::solid;
-        m_color = premultiplied(brush.color(), opacity);
+        // A drawing fills in a dozen colours again and again: each is worked
+        // out once, kept by its 16-bit channels and the opacity.
+        const QRgba64 rgba = brush.color().rgba64();
+        const quint64 key = quint64(rgba);
+        Solid& kept = m_solids[(key ^ key >> 29 ^ key >> 43) % std::size(m_solids)];
+        if (kept.key != key || kept.opacity != opacity || !kept.set) {
+            kept = {key, opacity, premultiplied(brush.color(), opacity), true};
+        }
+        m_color = kept.color;
         return true;
     }
     const QGradient* g = brush.gradient();

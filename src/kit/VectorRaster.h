@@ -187,6 +187,12 @@ private:
     QGradientStops m_tableStops;
     double m_tableOpacity = -1;
     bool m_tableOpaque = false;
+    struct Solid {
+        quint64 key = 0;
+        double opacity = 0;
+        quint32 color = 0;
+        bool set = false;
+    } m_solids[16];
 };
 
 } // namespace VectorRaster
