@@ -267,10 +267,10 @@ public:
 
 private:
     // A fixed outline's edges, from its curves flattened at this transform's
-    // flatness when it was drawn so before. Two flatnesses are kept, for a
-    // part drawn at two sizes in turn; one is kept when it comes again: one
-    // that changes from frame to frame (a figure turning about its vertical
-    // axis) would be flattened for nothing.
+    // flatness. Two flatnesses are kept, for a part drawn at two sizes in
+    // turn; once both are taken, another is kept only when it comes again:
+    // one that changes from frame to frame (a figure turning about its
+    // vertical axis) would be flattened for nothing.
     void addFixed(VectorRaster::Coverage& c, const VectorLayer::FixedPath& fixed) {
         const int id = fixed.id();
         constexpr int mostKept = 4096;
@@ -291,14 +291,15 @@ private:
                 return;
             }
         }
-        if (!same(f.seen[0]) && !same(f.seen[1])) {
+        // In place of the one not used last.
+        const int spare = 1 - f.last;
+        if (f.flat[spare].valid && !same(f.seen[0]) && !same(f.seen[1])) {
             f.seen[1] = f.seen[0];
             f.seen[0] = threshold;
             c.addPath(fixed.path(), m_matrix);
             return;
         }
-        // In place of the one not used last.
-        f.last = 1 - f.last;
+        f.last = spare;
         VectorRaster::Flattened& flat = f.flat[f.last];
         if (flat.build(fixed.path(), threshold))
             c.addFlattened(flat, m_matrix);
@@ -506,7 +507,7 @@ private:
     // Fixed outlines flattened, by their id.
     struct Fixed {
         VectorRaster::Flattened flat[2];
-        int last = 0;     // the one used last
+        int last = 0;              // the one used last
         double seen[2] = {-1, -1}; // the last two flatnesses drawn at, unkept
     };
     std::vector<Fixed> m_fixed;
