@@ -412,6 +412,32 @@ private slots:
         QCOMPARE_COLOR(Probe::at(rest, {2, 2}, 2), clear);
     }
 
+    // Its fixed parts keep their curves flattened for the scales they are
+    // drawn at: drawn again at a scale not kept before, the figure has the
+    // very pixels of its first drawing there, flattened anew.
+    void drawnAgainAlike_data() {
+        QTest::addColumn<MascotPose>("pose");
+        QTest::addColumn<double>("t");
+        QTest::newRow("idle") << MascotPose::at(1.3, false) << 1.3;
+        QTest::newRow("side flip, the back") << MascotPose::at(18.2, false) << 18.2;
+        QTest::newRow("walking") << MascotPose::at(0.7, true) << 0.7;
+        QTest::newRow("bag in the air") << MascotPose::at(5.14, false) << 5.14;
+    }
+
+    void drawnAgainAlike() {
+        QFETCH(MascotPose, pose);
+        QFETCH(double, t);
+        const auto shot = [&](double at) {
+            return Probe::render({140, 200}, at, [&](QPainter& p) { drawMascot(p, pose, t); });
+        };
+        // Two other scales first, which take what may be kept of any part.
+        shot(1.31);
+        shot(1.33);
+        const QImage first = shot(1.37);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(shot(1.37), first);
+    }
+
     // Every pixel the figure paints lies inside the bounds given for its
     // pose: idle tricks, walking, the scene's acts and the riders' poses.
     void boundsHoldTheDrawing_data() {
