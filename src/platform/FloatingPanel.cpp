@@ -470,10 +470,12 @@ void FloatingPanel::paintEvent(QPaintEvent* event) {
     if (m_background.alpha() == 0)
         return;
     QPainter p(this);
-    // The window's own frame starts cleared, so copying the colour gives what
-    // blending it would, without reading a pixel; elsewhere it is blended.
+    // The window's own frames start cleared, Qt's and those painted past it,
+    // so copying the colour gives what blending it would, without reading a
+    // pixel (and without Qt's threads for a large blend); elsewhere it is blended.
     QBackingStore* store = backingStore();
-    if (store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice())
+    const QPaintDevice* device = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    if (device && ((store && device == store->paintDevice()) || device == &frame()))
         p.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& r : event->region() - m_opaqueArea)
         p.fillRect(r, m_background);
