@@ -261,8 +261,13 @@ void FloatingPanel::followPainting() {
     }
     if (!followsPainting() || m_background.alpha() > 0 || !X11Desktop::available())
         return;
+    // Only a shown window has been painted: with Qt's own scaling, asking an
+    // unpainted store for its frame reads a frame that is not there.
+    const QWindow* window = windowHandle();
     QBackingStore* store = backingStore();
-    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!store || !window || !window->isExposed())
+        return;
+    QPaintDevice* device = store->paintDevice();
     if (!device || device->devType() != QInternal::Image)
         return;
     const auto& image = *static_cast<QImage*>(device);
@@ -475,7 +480,7 @@ void FloatingPanel::paintEvent(QPaintEvent* event) {
     // pixel (and without Qt's threads for a large blend); elsewhere it is blended.
     QBackingStore* store = backingStore();
     const QPaintDevice* device = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
-    if (device && ((store && device == store->paintDevice()) || device == &frame()))
+    if (device && (device == &frame() || (store && device == store->paintDevice())))
         p.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& r : event->region() - m_opaqueArea)
         p.fillRect(r, m_background);

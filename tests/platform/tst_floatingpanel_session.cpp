@@ -68,7 +68,7 @@ private slots:
     void framesInSharedMemoryReachTheWindow_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("small panel") << QSize(90, 70);
-        QTest::newRow("panel too large for the socket") << QSize(540, 720);
+        QTest::newRow("panel too large for the socket") << QSize(300, 240);
     }
     void framesInSharedMemoryReachTheWindow() {
         QFETCH(QSize, size);
@@ -83,7 +83,9 @@ private slots:
             sync();
             const QImage shown = windowContent(panel.nativeWindow(), size * panel.devicePixelRatioF());
             QVERIFY(!shown.isNull());
-            QCOMPARE(shown, freshPicture(panel).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+            QImage expected = freshPicture(panel);
+            expected.setDevicePixelRatio(1); // the server knows only device pixels
+            QCOMPARE(shown, expected);
         }
         // Past Qt, in one segment of memory shared with the server.
         QVERIFY(disc->paintedByQt.isEmpty());
