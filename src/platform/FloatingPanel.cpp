@@ -261,8 +261,13 @@ void FloatingPanel::followPainting() {
     }
     if (!followsPainting() || m_background.alpha() > 0 || !X11Desktop::available())
         return;
+    // Only a shown window has been painted: with Qt's own scaling, asking an
+    // unpainted store for its frame reads a frame that is not there.
+    const QWindow* window = windowHandle();
     QBackingStore* store = backingStore();
-    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!store || !window || !window->isExposed())
+        return;
+    QPaintDevice* device = store->paintDevice();
     if (!device || device->devType() != QInternal::Image)
         return;
     const auto& image = *static_cast<QImage*>(device);
@@ -312,7 +317,7 @@ bool FloatingPanel::presentFrame(const QRegion& area) {
         // A new native window is asked once whether it takes images.
         m_framesTo = native;
         m_windowTakesFrames = sink ? sink->takes(native) : X11Desktop::takesImages(native);
-        m_frame = QImage();
+        dropFrame();
         window->installEventFilter(this);
     }
     if (!m_windowTakesFrames)
@@ -322,11 +327,11 @@ bool FloatingPanel::presentFrame(const QRegion& area) {
     const bool followsCells =
         !m_passesClicks && followsPainting() && m_background.alpha() == 0 && X11Desktop::available();
     QRegion logical = area & rect();
-    if (m_frame.size() != pixels || m_frame.devicePixelRatio() != dpr) {
-        m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_frame.setDevicePixelRatio(dpr);
+    if (frame().size() != pixels || frame().devicePixelRatio() != dpr) {
+        newFrame(pixels, dpr);
         logical = rect(); // nothing in it is known yet
     }
+    QImage& image = frame();
     // What a click may land on is worked out from the whole frame once.
     if (followsCells && (m_cells.isEmpty() || native != m_shaped))
         logical = rect();
@@ -341,35 +346,40 @@ bool FloatingPanel::presentFrame(const QRegion& area) {
         const int left = touched.left() / inputCell * inputCell, top = touched.top() / inputCell * inputCell;
         const int right = (touched.right() / inputCell + 1) * inputCell,
                   bottom = (touched.bottom() / inputCell + 1) * inputCell;
-        const QRect d = QRect(left, top, right - left, bottom - top) & m_frame.rect();
+        const QRect d = QRect(left, top, right - left, bottom - top) & image.rect();
         device += d;
         painted += QRectF(QPointF(d.topLeft()) / dpr, QSizeF(d.size()) / dpr).toAlignedRect() & rect();
     }
-    // Sent through the socket, pixels cost by the byte; past a small
-    // frame, Qt's shared memory costs less than its repaint saves.
-    qint64 sent = 0;
-    for (const QRect& d : device)
-        sent += qint64(d.width()) * d.height();
-    if (sent > mostPixelsSent)
-        return false;
+    if (!framesShared()) {
+        // Sent through the socket, pixels cost by the byte; past a small
+        // frame, Qt's shared memory costs less than its repaint saves.
+        qint64 sent = 0;
+        for (const QRect& d : device)
+            sent += qint64(d.width()) * d.height();
+        if (sent > mostPixelsSent)
+            return false;
+    }
+    waitUntilFrameRead();
     // Cleared by hand: a painter costs more to start than these rows to clear.
-    uchar* const bits = m_frame.bits();
-    const qsizetype stride = m_frame.bytesPerLine();
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (const QRect& r : painted) {
         const QRect rows =
-            QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect() & m_frame.rect();
+            QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect() & image.rect();
         for (int y = rows.top(); y <= rows.bottom(); ++y)
             std::memset(bits + stride * y + std::size_t(rows.left()) * 4, 0, std::size_t(rows.width()) * 4);
     }
-    render(&m_frame, painted.boundingRect().topLeft(), painted, QWidget::DrawChildren);
+    render(&image, painted.boundingRect().topLeft(), painted, QWidget::DrawChildren);
     m_repainted = QRegion(); // looked at below
+    if (m_shared && !sink)
+        m_shared->put(native, device);
     for (const QRect& d : device) {
         if (sink)
-            sink->put(native, m_frame, d);
-        else
-            X11Desktop::putImage(native, m_frame, d);
+            sink->put(native, image, d);
+        else if (!m_shared)
+            X11Desktop::putImage(native, image, d);
         if (followsCells)
-            followPainting(m_frame, d);
+            followPainting(image, d);
     }
     m_qtBehind |= painted.boundingRect();
     if (m_passesClicks)
@@ -378,6 +388,38 @@ bool FloatingPanel::presentFrame(const QRegion& area) {
     if (!sink)
         X11Desktop::flush();
     return true;
+}
+
+QImage& FloatingPanel::frame() {
+    return m_shared ? m_shared->image() : m_frame;
+}
+
+void FloatingPanel::dropFrame() {
+    waitUntilFrameRead();
+    m_shared.reset();
+    m_frame = QImage();
+}
+
+void FloatingPanel::newFrame(QSize pixels, qreal dpr) {
+    dropFrame();
+    if (!frameSink())
+        m_shared = X11Desktop::SharedFrame::create(pixels);
+    if (!m_shared)
+        m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    frame().setDevicePixelRatio(dpr);
+}
+
+bool FloatingPanel::framesShared() const {
+    const auto& sink = frameSink();
+    return sink ? bool(sink->readPuts) : m_shared != nullptr;
+}
+
+void FloatingPanel::waitUntilFrameRead() {
+    // The server may still be reading the last frame from this memory.
+    if (m_shared)
+        m_shared->waitUntilRead();
+    else if (const auto& sink = frameSink(); sink && sink->readPuts)
+        sink->readPuts();
 }
 
 bool FloatingPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -433,10 +475,12 @@ void FloatingPanel::paintEvent(QPaintEvent* event) {
     if (m_background.alpha() == 0)
         return;
     QPainter p(this);
-    // The window's own frame starts cleared, so copying the colour gives what
-    // blending it would, without reading a pixel; elsewhere it is blended.
+    // The window's own frames start cleared, Qt's and those painted past it,
+    // so copying the colour gives what blending it would, without reading a
+    // pixel (and without Qt's threads for a large blend); elsewhere it is blended.
     QBackingStore* store = backingStore();
-    if (store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice())
+    const QPaintDevice* device = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    if (device && (device == &frame() || (store && device == store->paintDevice())))
         p.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& r : event->region() - m_opaqueArea)
         p.fillRect(r, m_background);

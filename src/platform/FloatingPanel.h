@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -86,9 +87,13 @@ public:
 
     // Where frames painted that way go: the X window, unless a test puts
     // itself in between (takes: whether a window can show them at all).
+    // With readPuts, the sink stands for a server that reads the frame's
+    // memory later, as shared memory is read: frames of any size go to it,
+    // and readPuts is called before that memory is painted again.
     struct FrameSink {
         std::function<bool(WId)> takes;
         std::function<void(WId, const QImage&, const QRect&)> put;
+        std::function<void()> readPuts = {};
     };
     static void setFrameSink(std::optional<FrameSink> sink);
 
@@ -102,6 +107,11 @@ private:
     void followPainting();
     void followPainting(const QImage& image, QRect area);
     bool presentFrame(const QRegion& area);
+    QImage& frame();
+    void dropFrame();
+    void newFrame(QSize pixels, qreal dpr);
+    bool framesShared() const;
+    void waitUntilFrameRead();
     void applyPassThrough();
     void setInputCells(std::optional<std::vector<QRect>> cells);
     bool hasOpaqueContent() const;
@@ -118,7 +128,9 @@ private:
     // What was repainted since the clicks last followed the painting.
     QRegion m_repainted;
     PaintedCellGrid m_cells;
-    // The frames painted past Qt, in device pixels, and the window they go to.
+    // The frames painted past Qt, in device pixels, and the window they go
+    // to: in memory shared with the server where it can, else our own.
+    std::unique_ptr<X11Desktop::SharedFrame> m_shared;
     QImage m_frame;
     WId m_framesTo = 0;
     bool m_windowTakesFrames = false;

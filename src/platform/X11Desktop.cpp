@@ -10,11 +10,16 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
+#include <sys/shm.h>
+#include <sys/socket.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 namespace {
 
@@ -60,6 +65,47 @@ bool serverTakesOurPixels(xcb_connection_t* c) {
         if (it.data->depth == 32)
             return it.data->bits_per_pixel == 32 && it.data->scanline_pad == 32;
     return false;
+}
+
+// Whether the server runs on this machine: only then can it read our memory.
+bool isLocal(xcb_connection_t* c) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    return getsockname(xcb_get_file_descriptor(c), reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+           address.ss_family == AF_UNIX;
+}
+
+struct SharingState {
+    xcb_connection_t* checked = nullptr;
+    bool usable = false;
+};
+
+SharingState& sharing() {
+    static SharingState state;
+    return state;
+}
+
+// Whether frames can be shared with the server; asked once per connection.
+bool sharesMemory(xcb_connection_t* c) {
+    SharingState& state = sharing();
+    if (c != state.checked) {
+        state.checked = c;
+        const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
+        state.usable = shm && shm->present && serverTakesOurPixels(c) && isLocal(c);
+    }
+    return state.usable;
+}
+
+// One context serves every 32-bit window of the screen.
+xcb_gcontext_t contextFor(xcb_connection_t* c, xcb_window_t window) {
+    static xcb_connection_t* owner = nullptr;
+    static xcb_gcontext_t gc = 0;
+    if (c != owner) {
+        owner = c;
+        gc = xcb_generate_id(c);
+        xcb_create_gc(c, gc, window, 0, nullptr);
+    }
+    return gc;
 }
 
 bool hasWindowManager(Display* d) {
@@ -220,14 +266,7 @@ void putImage(WId window, const QImage& image, const QRect& rect) {
     const QRect area = rect & image.rect();
     if (!c || !window || area.isEmpty() || image.depth() != 32)
         return;
-    // One context serves every 32-bit window of the screen.
-    static xcb_connection_t* owner = nullptr;
-    static xcb_gcontext_t gc = 0;
-    if (c != owner) {
-        owner = c;
-        gc = xcb_generate_id(c);
-        xcb_create_gc(c, gc, xcb_window_t(window), 0, nullptr);
-    }
+    const xcb_gcontext_t gc = contextFor(c, xcb_window_t(window));
     const int width = area.width();
     const std::size_t rowBytes = std::size_t(width) * 4;
     // A request holds at most this much, its 24-byte head included.
@@ -254,6 +293,91 @@ void putImage(WId window, const QImage& image, const QRect& rect) {
 void flush() {
     if (xcb_connection_t* c = connection())
         xcb_flush(c);
+}
+
+std::unique_ptr<SharedFrame> SharedFrame::create(QSize pixels) {
+    xcb_connection_t* c = connection();
+    if (!c || pixels.isEmpty() || !sharesMemory(c))
+        return nullptr;
+    const std::size_t bytes = std::size_t(pixels.width()) * std::size_t(pixels.height()) * 4;
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0)
+        return nullptr;
+    void* memory = shmat(id, nullptr, 0);
+    if (memory == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        return nullptr;
+    }
+    const xcb_shm_seg_t segment = xcb_generate_id(c);
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment, quint32(id), 1));
+    // Marked for removal at once: the memory goes with the last detach, even
+    // when the process dies.
+    shmctl(id, IPC_RMID, nullptr);
+    if (error) {
+        std::free(error);
+        shmdt(memory);
+        sharing().usable = false;
+        return nullptr;
+    }
+    std::unique_ptr<SharedFrame> frame(new SharedFrame);
+    frame->m_connection = c;
+    frame->m_segment = segment;
+    frame->m_memory = memory;
+    frame->m_image = QImage(static_cast<uchar*>(memory), pixels.width(), pixels.height(), pixels.width() * 4,
+                            QImage::Format_ARGB32_Premultiplied);
+    return frame;
+}
+
+SharedFrame::~SharedFrame() {
+    m_image = QImage();
+    // The server reads through its own attachment, so ours may go at once;
+    // a connection already closed took the server's with it.
+    if (auto* c = static_cast<xcb_connection_t*>(m_connection); c == connection()) {
+        if (m_reply)
+            xcb_discard_reply(c, *m_reply);
+        xcb_shm_detach(c, m_segment);
+        xcb_flush(c);
+    }
+    shmdt(m_memory);
+}
+
+void SharedFrame::put(WId window, const QRegion& rects) {
+    auto* c = static_cast<xcb_connection_t*>(m_connection);
+    if (c != connection() || !window)
+        return;
+    const xcb_gcontext_t gc = contextFor(c, xcb_window_t(window));
+    const auto width = quint16(m_image.width()), height = quint16(m_image.height());
+    bool sent = false;
+    for (const QRect& rect : rects) {
+        const QRect r = rect & m_image.rect();
+        if (r.isEmpty())
+            continue;
+        xcb_shm_put_image(c, xcb_window_t(window), gc, width, height, quint16(r.x()), quint16(r.y()),
+                          quint16(r.width()), quint16(r.height()), qint16(r.x()), qint16(r.y()), 32,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_segment, 0);
+        sent = true;
+    }
+    if (!sent)
+        return;
+    // The server answers in order: this reply means the puts before it are read.
+    if (m_reply)
+        xcb_discard_reply(c, *m_reply);
+    m_reply = xcb_get_input_focus(c).sequence;
+}
+
+void SharedFrame::waitUntilRead() {
+    if (!m_reply)
+        return;
+    auto* c = static_cast<xcb_connection_t*>(m_connection);
+    const unsigned sequence = *std::exchange(m_reply, std::nullopt);
+    if (c != connection())
+        return; // no server reads any more
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(c, sequence, &reply, &error))
+        reply = xcb_get_input_focus_reply(c, xcb_get_input_focus_cookie_t{sequence}, &error);
+    std::free(reply);
+    std::free(error);
 }
 
 } // namespace X11Desktop

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,6 +43,38 @@ void putImage(WId window, const QImage& image, const QRect& rect);
 
 // Sends what was asked of the server so far, in one write.
 void flush();
+
+// A frame image in memory the server reads by itself, so that a frame of any
+// size reaches a window in one small request instead of through the socket.
+class SharedFrame {
+public:
+    // Null where the server cannot read this program's memory: no extension,
+    // a display across the network, or an attach the server refused (then
+    // none is tried again on that connection).
+    static std::unique_ptr<SharedFrame> create(QSize pixels);
+    ~SharedFrame();
+    SharedFrame(const SharedFrame&) = delete;
+    SharedFrame& operator=(const SharedFrame&) = delete;
+
+    // Premultiplied ARGB with packed rows, valid as long as this frame.
+    QImage& image() { return m_image; }
+    // Puts these rects of the image into window at the same places, then
+    // asks for a cheap reply that comes once the server has read them; sent
+    // at the next flush().
+    void put(WId window, const QRegion& rects);
+    // Waits until the server has read every put, before the memory is
+    // painted again: rarely at all, the reply was asked for with the puts.
+    void waitUntilRead();
+
+private:
+    SharedFrame() = default;
+
+    void* m_connection = nullptr;
+    quint32 m_segment = 0;
+    void* m_memory = nullptr;
+    QImage m_image;
+    std::optional<unsigned> m_reply; // the sequence of the reply awaited
+};
 
 } // namespace X11Desktop
 

@@ -3,6 +3,8 @@
 #include "platform/ChildWindows.h"
 #include "platform/X11Desktop.h"
 
+#include "MovingDisc.h"
+
 #include <QBackingStore>
 #include <QPaintEngine>
 #include <QPainter>
@@ -35,6 +37,11 @@ private slots:
     void backgroundOnScreenAndInPictures();
     void framesPastQtReachTheWindowAndQtCatchesUp();
     void framesGoThroughQtWhereTheyCostLess();
+    void sharedFramesAreNotPaintedWhileRead_data();
+    void sharedFramesAreNotPaintedWhileRead();
+    void frameSizeLimitsOnlyTheSocket_data();
+    void frameSizeLimitsOnlyTheSocket();
+    void noSharedMemoryWithoutAServer();
 };
 
 void TestFloatingPanel::factoryPanelIsFloatingAndNonActivating() {
@@ -324,36 +331,6 @@ void TestFloatingPanel::backgroundOnScreenAndInPictures() {
 
 namespace {
 
-// A disc that moves: what one frame changes lies in its last and next boxes.
-class MovingDisc : public QWidget {
-public:
-    using QWidget::QWidget;
-    QRect box() const { return QRect(m_at, QSize(13, 13)); }
-    void step() {
-        const QRect before = box();
-        m_at += QPoint(3, 2);
-        FloatingPanel::updateFrame(this, before | box());
-    }
-    // What Qt itself painted into the window's copy, and how often it painted at all.
-    QRegion paintedByQt;
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        ++paints;
-        QPainter p(this);
-        if (p.paintEngine()->paintDevice() == window()->backingStore()->paintDevice())
-            paintedByQt += event->region();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(200, 40, 90, 180));
-        p.drawEllipse(QRectF(box()).adjusted(0.3, 0.3, -0.3, -0.3));
-    }
-
-private:
-    QPoint m_at{4, 3};
-};
-
 // What the window shows: a fresh picture of the panel at first, then every
 // image put into it.
 struct FakeWindow {
@@ -370,14 +347,38 @@ struct FakeWindow {
     }
 };
 
-QImage freshPicture(QWidget& panel) {
-    const qreal dpr = panel.devicePixelRatioF();
-    QImage picture(panel.size() * dpr, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(dpr);
-    picture.fill(Qt::transparent);
-    panel.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    return picture;
-}
+// A window whose server reads the frame's memory only later, as shared
+// memory is read: when the panel says it must, or when the test lets it.
+// What it reads must still be what was there when it was put.
+struct LazyWindow {
+    struct Put {
+        const QImage* memory;
+        QRect rect;
+        QImage atPut;
+    };
+    QImage shown;
+    std::vector<Put> unread;
+    std::vector<QRect> rects;
+    int torn = 0;
+    void read() {
+        QPainter p(&shown);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const Put& put : unread) {
+            if (put.memory->copy(put.rect) != put.atPut)
+                ++torn;
+            p.drawImage(put.rect.topLeft(), *put.memory, put.rect);
+        }
+        unread.clear();
+    }
+    FloatingPanel::FrameSink sink() {
+        return {[](WId) { return true; },
+                [this](WId, const QImage& image, const QRect& rect) {
+                    rects.push_back(rect);
+                    unread.push_back({&image, rect, image.copy(rect)});
+                },
+                [this] { read(); }};
+    }
+};
 
 } // namespace
 
@@ -386,11 +387,8 @@ void TestFloatingPanel::framesPastQtReachTheWindowAndQtCatchesUp() {
     FloatingPanel::setFrameSink(window.sink(true));
     {
         FloatingPanel panel(QSize(90, 70));
-        auto* disc = new MovingDisc;
-        panel.setContentView(disc);
-        panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        QCoreApplication::processEvents();
+        MovingDisc* disc = showDisc(panel);
+        QVERIFY(disc);
         window.shown = freshPicture(panel);
         disc->paintedByQt = QRegion();
         QRegion boxes;
@@ -467,11 +465,8 @@ void TestFloatingPanel::framesGoThroughQtWhereTheyCostLess() {
     FloatingPanel::setFrameSink(window.sink(true));
     {
         FloatingPanel panel(QSize(300, 240));
-        auto* disc = new MovingDisc;
-        panel.setContentView(disc);
-        panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        QCoreApplication::processEvents();
+        MovingDisc* disc = showDisc(panel);
+        QVERIFY(disc);
         disc->step();
         QCOMPARE(window.rects.size(), std::size_t(0)); // the first frame would send all of it
         disc->paintedByQt = QRegion();
@@ -483,6 +478,79 @@ void TestFloatingPanel::framesGoThroughQtWhereTheyCostLess() {
         QCOMPARE(window.rects.size(), std::size_t(1));
     }
     FloatingPanel::setFrameSink(std::nullopt);
+}
+
+void TestFloatingPanel::sharedFramesAreNotPaintedWhileRead_data() {
+    QTest::addColumn<int>("readsEvery");
+    QTest::newRow("server reads only when asked") << 0;
+    QTest::newRow("server reads every other frame by itself") << 2;
+    QTest::newRow("server reads every frame by itself") << 1;
+}
+
+void TestFloatingPanel::sharedFramesAreNotPaintedWhileRead() {
+    QFETCH(int, readsEvery);
+    LazyWindow window;
+    FloatingPanel::setFrameSink(window.sink());
+    {
+        FloatingPanel panel(QSize(90, 70));
+        MovingDisc* disc = showDisc(panel);
+        QVERIFY(disc);
+        window.shown = freshPicture(panel);
+        for (int i = 1; i <= 12; ++i) {
+            disc->step();
+            QVERIFY(!window.unread.empty());
+            if (readsEvery && i % readsEvery == 0)
+                window.read();
+            QCOMPARE(window.torn, 0);
+        }
+        window.read();
+        QCOMPARE(window.torn, 0);
+        QCOMPARE(window.shown, freshPicture(panel));
+        QCOMPARE(window.rects.size(), std::size_t(12));
+    }
+    FloatingPanel::setFrameSink(std::nullopt);
+}
+
+void TestFloatingPanel::frameSizeLimitsOnlyTheSocket_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<bool>("direct");
+    QTest::newRow("small frame through the socket") << QSize(90, 70) << false << true;
+    QTest::newRow("large frame, no shared memory: through Qt") << QSize(300, 240) << false << false;
+    QTest::newRow("large frame in shared memory") << QSize(300, 240) << true << true;
+    QTest::newRow("wave-sized frame in shared memory") << QSize(540, 720) << true << true;
+}
+
+void TestFloatingPanel::frameSizeLimitsOnlyTheSocket() {
+    QFETCH(QSize, size);
+    QFETCH(bool, shared);
+    QFETCH(bool, direct);
+    FakeWindow socket;
+    LazyWindow memory;
+    FloatingPanel::setFrameSink(shared ? memory.sink() : socket.sink(true));
+    {
+        FloatingPanel panel(size);
+        MovingDisc* disc = showDisc(panel);
+        QVERIFY(disc);
+        socket.shown = memory.shown = freshPicture(panel);
+        disc->paintedByQt = QRegion();
+        // The first frame sends all of the panel.
+        disc->step();
+        QCoreApplication::processEvents();
+        const std::vector<QRect>& sent = shared ? memory.rects : socket.rects;
+        QCOMPARE(sent.size(), std::size_t(direct ? 1 : 0));
+        QCOMPARE(disc->paintedByQt.isEmpty(), direct);
+        if (direct)
+            QCOMPARE(sent.front(), QRect(QPoint(), size * panel.devicePixelRatioF()));
+        memory.read();
+        QCOMPARE(memory.torn, 0);
+    }
+    FloatingPanel::setFrameSink(std::nullopt);
+}
+
+void TestFloatingPanel::noSharedMemoryWithoutAServer() {
+    // Here Qt runs without an X server: frames keep to memory of their own.
+    QVERIFY(!X11Desktop::SharedFrame::create(QSize(64, 64)));
 }
 
 QTEST_MAIN(TestFloatingPanel)
