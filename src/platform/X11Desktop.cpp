@@ -1,15 +1,18 @@
 #include "platform/X11Desktop.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
+#include <QPointer>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -193,7 +196,7 @@ void setInputShape(WId window, const std::optional<std::vector<QRect>>& rects) {
         XShapeCombineRectangles(d, Window(window), ShapeInput, 0, 0, xr.data(), int(xr.size()), ShapeSet,
                                 YXBanded);
     }
-    XFlush(d);
+    flushSoon();
 }
 
 bool takesImages(WId window) {
@@ -252,8 +255,31 @@ void putImage(WId window, const QImage& image, const QRect& rect) {
 }
 
 void flush() {
+    // Xlib keeps requests of its own until it is flushed.
+    if (Display* d = display())
+        XFlush(d);
     if (xcb_connection_t* c = connection())
         xcb_flush(c);
+}
+
+void flushSoon() {
+    static bool pending = false;
+    static QPointer<QAbstractEventDispatcher> watched;
+    if (pending && watched)
+        return;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || !connection()) {
+        flush();
+        return;
+    }
+    if (dispatcher != watched) {
+        watched = dispatcher;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] {
+            if (std::exchange(pending, false))
+                flush();
+        });
+    }
+    pending = true;
 }
 
 } // namespace X11Desktop
