@@ -386,7 +386,7 @@ bool FloatingPanel::presentFrame(const QRegion& area) {
         applyPassThrough();
     // The pixels and a new input shape go out together.
     if (!sink)
-        X11Desktop::flush();
+        X11Desktop::flushSoon();
     return true;
 }
 

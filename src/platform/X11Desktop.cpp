@@ -1,10 +1,12 @@
 #include "platform/X11Desktop.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
+#include <QPointer>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -239,7 +241,7 @@ void setInputShape(WId window, const std::optional<std::vector<QRect>>& rects) {
         XShapeCombineRectangles(d, Window(window), ShapeInput, 0, 0, xr.data(), int(xr.size()), ShapeSet,
                                 YXBanded);
     }
-    XFlush(d);
+    flushSoon();
 }
 
 bool takesImages(WId window) {
@@ -291,8 +293,31 @@ void putImage(WId window, const QImage& image, const QRect& rect) {
 }
 
 void flush() {
+    // Xlib keeps requests of its own until it is flushed.
+    if (Display* d = display())
+        XFlush(d);
     if (xcb_connection_t* c = connection())
         xcb_flush(c);
+}
+
+void flushSoon() {
+    static bool pending = false;
+    static QPointer<QAbstractEventDispatcher> watched;
+    if (pending && watched)
+        return;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || !connection()) {
+        flush();
+        return;
+    }
+    if (dispatcher != watched) {
+        watched = dispatcher;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] {
+            if (std::exchange(pending, false))
+                flush();
+        });
+    }
+    pending = true;
 }
 
 std::unique_ptr<SharedFrame> SharedFrame::create(QSize pixels) {

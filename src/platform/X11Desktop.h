@@ -43,6 +43,9 @@ void putImage(WId window, const QImage& image, const QRect& rect);
 
 // Sends what was asked of the server so far, in one write.
 void flush();
+// The same once the event loop is about to wait: the frames of every window
+// that animates on one pulse go out in one write.
+void flushSoon();
 
 // A frame image in memory the server reads by itself, so that a frame of any
 // size reaches a window in one small request instead of through the socket.
