@@ -7,7 +7,7 @@ packages=(
     # build
     cmake ninja-build g++ pkgconf ccache
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev qtkeychain-qt6-dev libgl-dev
-    libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libx11-dev libxi-dev libxext-dev libxcb-shm0-dev
+    libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libx11-dev libxi-dev libxext-dev libxcb-shm0-dev libxcb-shape0-dev
     # runtime: sound, fonts, symbols
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-tools
     fonts-noto-core fonts-noto-color-emoji fonts-material-design-icons-iconfont python3

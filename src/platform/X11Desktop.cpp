@@ -16,9 +16,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/shape.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
+#include <xcb/shape.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
@@ -96,6 +96,38 @@ bool sharesMemory(xcb_connection_t* c) {
         state.usable = shm && shm->present && serverTakesOurPixels(c) && isLocal(c);
     }
     return state.usable;
+}
+
+// Whether request a was sent after request b, across the sequence's wrap.
+bool later(unsigned a, unsigned b) {
+    return qint32(quint32(a) - quint32(b)) > 0;
+}
+
+// One cheap reply a frame pulse, asked for after every shared frame put in
+// it: the server answers in order, so its coming means all those puts were
+// read. Each reply wakes Qt's reader thread; one serves every panel.
+struct ReadMark {
+    xcb_connection_t* connection = nullptr;
+    std::optional<unsigned> newestPut;
+    std::optional<unsigned> asked;  // a reply not collected yet
+    std::optional<unsigned> readTo; // every request up to this one is read
+};
+
+ReadMark& readMark(xcb_connection_t* c) {
+    static ReadMark mark;
+    if (mark.connection != c)
+        mark = {c, {}, {}, {}};
+    return mark;
+}
+
+// Asks for the reply behind the newest put, unless one is asked already.
+void askForRead(xcb_connection_t* c) {
+    ReadMark& mark = readMark(c);
+    if (!mark.newestPut || (mark.asked && !later(*mark.newestPut, *mark.asked)))
+        return;
+    if (mark.asked)
+        xcb_discard_reply(c, *mark.asked); // the new one covers its puts too
+    mark.asked = xcb_get_input_focus(c).sequence;
 }
 
 // One context serves every 32-bit window of the screen.
@@ -227,19 +259,24 @@ void watchStacking(std::function<void()> changed) {
 }
 
 void setInputShape(WId window, const std::optional<std::vector<QRect>>& rects) {
-    Display* d = display();
-    if (!d)
+    // On Qt's own connection, as the frames are: a request through Xlib
+    // between two of those would cost a write of its own.
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return;
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    if (!shape || !shape->present)
         return;
     if (!rects) {
-        XShapeCombineMask(d, Window(window), ShapeInput, 0, 0, None, ShapeSet);
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, xcb_window_t(window), 0, 0, XCB_NONE);
     } else {
         // Kept between calls (the main thread's): a moving figure reshapes every frame.
-        static std::vector<XRectangle> xr;
+        static std::vector<xcb_rectangle_t> xr;
         xr.clear();
         for (const QRect& r : *rects)
-            xr.push_back({short(r.x()), short(r.y()), (unsigned short)r.width(), (unsigned short)r.height()});
-        XShapeCombineRectangles(d, Window(window), ShapeInput, 0, 0, xr.data(), int(xr.size()), ShapeSet,
-                                YXBanded);
+            xr.push_back({qint16(r.x()), qint16(r.y()), quint16(r.width()), quint16(r.height())});
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_YX_BANDED,
+                             xcb_window_t(window), 0, 0, quint32(xr.size()), xr.data());
     }
     flushSoon();
 }
@@ -313,8 +350,11 @@ void flushSoon() {
     if (dispatcher != watched) {
         watched = dispatcher;
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] {
-            if (std::exchange(pending, false))
-                flush();
+            if (!std::exchange(pending, false))
+                return;
+            if (xcb_connection_t* c = connection())
+                askForRead(c);
+            flush();
         });
     }
     pending = true;
@@ -358,8 +398,6 @@ SharedFrame::~SharedFrame() {
     // The server reads through its own attachment, so ours may go at once;
     // a connection already closed took the server's with it.
     if (auto* c = static_cast<xcb_connection_t*>(m_connection); c == connection()) {
-        if (m_reply)
-            xcb_discard_reply(c, *m_reply);
         xcb_shm_detach(c, m_segment);
         xcb_flush(c);
     }
@@ -372,37 +410,45 @@ void SharedFrame::put(WId window, const QRegion& rects) {
         return;
     const xcb_gcontext_t gc = contextFor(c, xcb_window_t(window));
     const auto width = quint16(m_image.width()), height = quint16(m_image.height());
-    bool sent = false;
+    std::optional<unsigned> last;
     for (const QRect& rect : rects) {
         const QRect r = rect & m_image.rect();
         if (r.isEmpty())
             continue;
-        xcb_shm_put_image(c, xcb_window_t(window), gc, width, height, quint16(r.x()), quint16(r.y()),
-                          quint16(r.width()), quint16(r.height()), qint16(r.x()), qint16(r.y()), 32,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_segment, 0);
-        sent = true;
+        last = xcb_shm_put_image(c, xcb_window_t(window), gc, width, height, quint16(r.x()), quint16(r.y()),
+                                 quint16(r.width()), quint16(r.height()), qint16(r.x()), qint16(r.y()), 32,
+                                 XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_segment, 0)
+                   .sequence;
     }
-    if (!sent)
+    if (!last)
         return;
-    // The server answers in order: this reply means the puts before it are read.
-    if (m_reply)
-        xcb_discard_reply(c, *m_reply);
-    m_reply = xcb_get_input_focus(c).sequence;
+    m_lastPut = last;
+    readMark(c).newestPut = last;
 }
 
 void SharedFrame::waitUntilRead() {
-    if (!m_reply)
+    if (!m_lastPut)
         return;
     auto* c = static_cast<xcb_connection_t*>(m_connection);
-    const unsigned sequence = *std::exchange(m_reply, std::nullopt);
+    const unsigned put = *std::exchange(m_lastPut, std::nullopt);
     if (c != connection())
         return; // no server reads any more
+    ReadMark& mark = readMark(c);
+    if (mark.readTo && !later(put, *mark.readTo))
+        return;
+    // Asked for before the event loop waited, unless painted again first.
+    if (!mark.asked || later(put, *mark.asked))
+        askForRead(c);
+    if (!mark.asked)
+        return;
+    const unsigned asked = *std::exchange(mark.asked, std::nullopt);
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
-    if (!xcb_poll_for_reply(c, sequence, &reply, &error))
-        reply = xcb_get_input_focus_reply(c, xcb_get_input_focus_cookie_t{sequence}, &error);
+    if (!xcb_poll_for_reply(c, asked, &reply, &error))
+        reply = xcb_get_input_focus_reply(c, xcb_get_input_focus_cookie_t{asked}, &error);
     std::free(reply);
     std::free(error);
+    mark.readTo = asked;
 }
 
 } // namespace X11Desktop

@@ -61,9 +61,9 @@ public:
 
     // Premultiplied ARGB with packed rows, valid as long as this frame.
     QImage& image() { return m_image; }
-    // Puts these rects of the image into window at the same places, then
-    // asks for a cheap reply that comes once the server has read them; sent
-    // at the next flush().
+    // Puts these rects of the image into window at the same places; sent,
+    // with one cheap reply asked for behind every frame put so far, before
+    // the event loop next waits.
     void put(WId window, const QRegion& rects);
     // Waits until the server has read every put, before the memory is
     // painted again: rarely at all, the reply was asked for with the puts.
@@ -76,7 +76,7 @@ private:
     quint32 m_segment = 0;
     void* m_memory = nullptr;
     QImage m_image;
-    std::optional<unsigned> m_reply; // the sequence of the reply awaited
+    std::optional<unsigned> m_lastPut; // the newest put not known to be read
 };
 
 } // namespace X11Desktop
