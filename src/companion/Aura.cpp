@@ -91,6 +91,7 @@ namespace {
 class TurningRing {
 public:
     struct Shape {
+        QPolygonF ring;       // the outline's points, around (0, 0); empty unless asked for
         QPainterPath outline; // empty unless asked for
         QPainterPath stroke;
     };
@@ -110,6 +111,9 @@ public:
         m_shapes.resize(size_t(std::clamp(buckets, 1.0, 512.0)));
     }
 
+    double innerRadius() const { return (m_R - std::abs(m_A)) * std::cos(std::numbers::pi / m_n); }
+    double outerRadius() const { return m_R + std::abs(m_A); }
+
     // The ring at time t around (0, 0), and the angle in radians it is turned by.
     std::pair<const Shape*, double> at(double t) {
         const double q = m_s * t / m_step;
@@ -125,8 +129,10 @@ public:
             const double phase = m_step * bucket / count;
             const QPolygonF ring = AuraShape::ring(QPointF(), m_R, m_A, m_k, m_s, phase / m_s);
             shape = std::make_unique<Shape>();
-            if (m_withOutline)
+            if (m_withOutline) {
+                shape->ring = ring;
                 shape->outline = CanvasPaths::closed(ring);
+            }
             shape->stroke = CanvasPaths::strokeArea(ring, m_width, true);
         }
         const double segments = std::fmod(turns, double(m_n));
@@ -139,6 +145,163 @@ private:
     int m_n;
     double m_step;
     std::vector<std::unique_ptr<Shape>> m_shapes;
+};
+
+// The part of a wave line's band inside the body, cut along the body's own
+// outline instead of clipping by it: the outline is a star around (0, 0)
+// whose point k lies at angle 2πk/n, turned by angle and moved to c. The rim
+// is drawn over the cut, so the product of two coverages a clip would give
+// along it cannot show.
+class BodyCut {
+public:
+    BodyCut(const QPolygonF& ring, double inner, double outer, double angle, const QPointF& c)
+        : m_v(ring.constData())
+        , m_n(int(ring.size()) - 1)
+        , m_step(2.0 * std::numbers::pi / m_n)
+        , m_inner2(inner * inner * (1 - 1e-9))
+        , m_outer2(outer * outer * (1 + 1e-9))
+        , m_cos(std::cos(angle))
+        , m_sin(std::sin(angle))
+        , m_c(c) {}
+
+    // The part of band inside the body, both in the painter's coordinates.
+    // False where the band is not one simple crossing of the outline (then a
+    // clip has to do).
+    bool cut(const QPolygonF& band, std::vector<QPointF>& out) const {
+        out.clear();
+        const size_t count = size_t(band.size());
+        if (count < 3 || m_n < 3)
+            return false;
+        thread_local std::vector<char> in;
+        in.resize(count);
+        size_t inside = 0;
+        const QPointF* points = band.constData();
+        for (size_t i = 0; i < count; ++i) {
+            const double dx = points[i].x() - m_c.x(), dy = points[i].y() - m_c.y();
+            const double d2 = dx * dx + dy * dy;
+            in[i] = d2 < m_inner2 ? 1 : d2 > m_outer2 ? 0 : isInside(toBody(points[i]));
+            inside += size_t(in[i]);
+        }
+        if (inside == count) {
+            out.assign(points, points + count);
+            return true;
+        }
+        if (inside == 0)
+            return false;
+        out.reserve(count + 16);
+        // From an outside point on: every inside run, and from where it
+        // leaves the body along the outline to where the next one enters.
+        size_t start = 0;
+        while (in[start])
+            ++start;
+        int leftAt = -1, firstEntry = -1;
+        for (size_t k = 0, i = start; k < count; ++k) {
+            const size_t j = i + 1 == count ? 0 : i + 1;
+            if (in[i] != in[j]) {
+                QPointF at;
+                int edge = 0;
+                if (!crossing(toBody(points[i]), toBody(points[j]), at, edge))
+                    return false;
+                if (in[j]) {
+                    if (leftAt >= 0)
+                        along(leftAt, edge, out);
+                    else
+                        firstEntry = edge;
+                }
+                out.push_back(fromBody(at));
+                leftAt = in[j] ? leftAt : edge;
+            }
+            if (in[j])
+                out.push_back(points[j]);
+            i = j;
+        }
+        if (firstEntry < 0 || leftAt < 0)
+            return false;
+        along(leftAt, firstEntry, out);
+        return true;
+    }
+
+private:
+    QPointF toBody(const QPointF& p) const {
+        const double dx = p.x() - m_c.x(), dy = p.y() - m_c.y();
+        return {m_cos * dx + m_sin * dy, m_cos * dy - m_sin * dx};
+    }
+    QPointF fromBody(const QPointF& q) const {
+        return {m_c.x() + m_cos * q.x() - m_sin * q.y(), m_c.y() + m_sin * q.x() + m_cos * q.y()};
+    }
+    static double cross(const QPointF& a, const QPointF& b) { return a.x() * b.y() - a.y() * b.x(); }
+    // The edge whose angle holds q's: a rough guess at it, then by the
+    // outline's own points.
+    int edgeAt(const QPointF& q) const {
+        const double ax = std::abs(q.x()), ay = std::abs(q.y());
+        const double m = std::max(ax, ay);
+        if (!(m > 0))
+            return 0;
+        // atan of the smaller over the larger, within a thousandth of a radian.
+        const double z = std::min(ax, ay) / m;
+        double a = z * (std::numbers::pi / 4 + 0.273 * (1 - z));
+        if (ay > ax)
+            a = std::numbers::pi / 2 - a;
+        if (q.x() < 0)
+            a = std::numbers::pi - a;
+        if (q.y() < 0)
+            a = 2 * std::numbers::pi - a;
+        int k = std::clamp(int(a / m_step), 0, m_n - 1);
+        for (int guard = 0; guard < 4 && cross(m_v[k], q) < 0; ++guard)
+            k = k == 0 ? m_n - 1 : k - 1;
+        for (int guard = 0; guard < 4 && cross(m_v[k + 1], q) >= 0; ++guard)
+            k = k + 1 == m_n ? 0 : k + 1;
+        return k;
+    }
+    // The outline runs anticlockwise: inside lies left of its edges.
+    bool isInside(const QPointF& q) const {
+        const int k = edgeAt(q);
+        return cross(m_v[k + 1] - m_v[k], q - m_v[k]) > 0;
+    }
+    // Where the band's edge from a to b crosses the outline, and on which
+    // of its edges.
+    bool crossing(const QPointF& a, const QPointF& b, QPointF& at, int& edge) const {
+        const int from = edgeAt(a), to = edgeAt(b);
+        int span = (to - from + m_n) % m_n;
+        int dir = 1;
+        if (span > m_n / 2) {
+            span = m_n - span;
+            dir = -1;
+        }
+        const QPointF d = b - a;
+        for (int s = -1; s <= span + 1; ++s) {
+            const int e = ((from + dir * s) % m_n + m_n) % m_n;
+            const QPointF p = m_v[e], f = m_v[e + 1] - p;
+            const double denom = cross(d, f);
+            if (denom == 0)
+                continue;
+            const QPointF g = p - a;
+            const double t = cross(g, f) / denom, u = cross(g, d) / denom;
+            if (t >= 0 && t <= 1 && u >= 0 && u <= 1) {
+                at = a + d * t;
+                edge = e;
+                return true;
+            }
+        }
+        return false;
+    }
+    // The outline's points from edge `from` to edge `to`, the short way.
+    void along(int from, int to, std::vector<QPointF>& out) const {
+        int d = (to - from + m_n) % m_n;
+        if (d > m_n / 2)
+            d -= m_n;
+        for (int s = 1; s <= d; ++s)
+            out.push_back(fromBody(m_v[(from + s) % m_n]));
+        for (int s = 0; s < -d; ++s)
+            out.push_back(fromBody(m_v[((from - s) % m_n + m_n) % m_n]));
+    }
+
+    const QPointF* m_v;
+    int m_n;
+    double m_step;
+    double m_inner2, m_outer2;
+    double m_cos, m_sin;
+    QPointF m_c;
 };
 
 // The body's water: a radial gradient around its centre, which turning does
@@ -367,7 +530,7 @@ AuraRings* keptRings(double r) {
 
 // The device radius from which a body's core pays to be kept as an image: the
 // hole it leaves in the fill costs by the row, the water it saves by the pixel.
-constexpr double coreFrom = 50;
+constexpr double coreFrom = 30;
 
 // The part of a closed outline, mapped by toWorld, between the heights top and
 // bottom: its own sides there, cut where they leave.
@@ -399,6 +562,29 @@ QPolygonF withinRows(const QPainterPath& outline, const QTransform& toWorld, dou
 void turn(QPainter& p, const QTransform& base, double angle, const QPointF& c) {
     const double cosA = std::cos(angle), sinA = std::sin(angle);
     p.setWorldTransform(QTransform(cosA, sinA, -sinA, cosA, c.x(), c.y()) * base);
+}
+
+// The wave lines clipped by the body's outline: the one just filled, in the
+// same place, or where the core was left out of it, its part along the lines'
+// rows.
+void drawClippedLines(QPainter& p, const QPainterPath& body, const QTransform& base, const QRegion& core,
+                      const QPointF& c, double r, double t, double deviceRadius, const QColor& color) {
+    p.save();
+    if (core.isEmpty()) {
+        p.setClipPath(body, Qt::IntersectClip);
+        p.setWorldTransform(base);
+    } else {
+        const double reach = 0.43 * r + 0.8 + 2 / deviceRadius * r;
+        const QTransform toWorld = p.worldTransform() * base.inverted();
+        p.setWorldTransform(base);
+        p.setClipPath(CanvasPaths::closed(withinRows(body, toWorld, c.y() - reach, c.y() + reach)),
+                      Qt::IntersectClip);
+    }
+    p.setBrush(color);
+    for (int i = 0; i < 3; ++i)
+        p.drawPolygon(CanvasPaths::strokePolygon(AuraShape::waveLine(c, r, i, t), 1.6, false),
+                      Qt::WindingFill);
+    p.restore();
 }
 
 } // namespace
@@ -463,24 +649,28 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
         p.drawPath(holed);
     }
 
-    // Clipped by the body's outline: the one just filled, in the same place,
-    // or where the core was left out of it, its part along the lines' rows.
-    p.save();
-    if (core.isEmpty()) {
-        p.setClipPath(body, Qt::IntersectClip);
-        p.setWorldTransform(base);
-    } else {
-        const double reach = 0.43 * r + 0.8 + 2 / deviceRadius * r;
-        const QTransform toWorld = p.worldTransform() * base.inverted();
-        p.setWorldTransform(base);
-        p.setClipPath(CanvasPaths::closed(withinRows(body, toWorld, c.y() - reach, c.y() + reach)),
-                      Qt::IntersectClip);
+    // Inside the body: a kept body's outline cuts the lines' bands, else they
+    // are clipped by the outline just filled, in the same place, or where the
+    // core was left out of it, by its part along the lines' rows.
+    const QColor lineColor = faded(Color::devaCream(), 0.6 * a);
+    thread_local std::array<std::vector<QPointF>, 3> cutLines;
+    bool cut = kept != nullptr;
+    if (cut) {
+        const BodyCut bodyCut(turned.first->ring, kept->rim.innerRadius(), kept->rim.outerRadius(),
+                              turned.second, c);
+        for (int i = 0; i < 3 && cut; ++i)
+            cut = bodyCut.cut(CanvasPaths::strokePolygon(AuraShape::waveLine(c, r, i, t), 1.6, false),
+                              cutLines[size_t(i)]);
     }
-    p.setBrush(faded(Color::devaCream(), 0.6 * a));
-    for (int i = 0; i < 3; ++i)
-        p.drawPolygon(CanvasPaths::strokePolygon(AuraShape::waveLine(c, r, i, t), 1.6, false),
-                      Qt::WindingFill);
-    p.restore();
+    if (cut) {
+        p.setWorldTransform(base);
+        p.setBrush(lineColor);
+        for (const std::vector<QPointF>& line : cutLines)
+            p.drawPolygon(line.data(), int(line.size()), Qt::WindingFill);
+        turn(p, base, turned.second, c);
+    } else {
+        drawClippedLines(p, body, base, core, c, r, t, deviceRadius, lineColor);
+    }
 
     const QColor rimColor = faded(Color::devaCream(), 0.9 * a);
     const QColor outerColor = faded(Color::devaCream(), 0.35 * a);

@@ -5,6 +5,7 @@
 #include "kit/AnimationTime.h"
 #include "kit/CanvasPaths.h"
 #include "kit/Palette.h"
+#include "kit/VectorLayer.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -33,6 +34,26 @@ QImage drawnAt(QSize size, QPointF center, double t) {
     return image;
 }
 
+// An orb drawn by the fast rasterizer once its kept parts have settled, and
+// the same frame by Qt's raster engine.
+std::pair<QImage, QImage> fastAndReference(double radius, QSize size, QPointF center, double t,
+                                           double scale) {
+    const auto draw = [&] {
+        QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        drawAura(painter, center, radius, t, 1);
+        return image;
+    };
+    draw();
+    const QImage fast = draw();
+    VectorLayer::setBypassed(true);
+    const QImage reference = draw();
+    VectorLayer::setBypassed(false);
+    return {fast, reference};
+}
+
 double distance(QPointF a, QPointF b) {
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
@@ -51,6 +72,8 @@ private slots:
     void center();
     void pixels_data();
     void pixels();
+    void keptOrbMatchesReference_data();
+    void keptOrbMatchesReference();
     void alphaZeroDrawsNothing();
     void timeNotFiniteDrawsTheGlowOnly_data();
     void timeNotFiniteDrawsTheGlowOnly();
@@ -191,6 +214,40 @@ void TestAura::pixels() {
     QFETCH(QColor, expected);
     const QColor got = aura(0, alpha).pixelColor(where);
     QVERIFY2(TestImages::near(got, expected), qPrintable(TestImages::describe(got, expected)));
+}
+
+// The orb as a running view draws it, from the parts it keeps, against Qt's
+// raster engine: the companion's aura and the form button's, at both scales,
+// at phases and centres a fraction of a pixel apart.
+void TestAura::keptOrbMatchesReference_data() {
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPointF>("offset");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<double>("scale");
+    const auto rows = [](const char* orb, double radius, QSize size) {
+        for (double scale : {1.0, 2.0})
+            for (double t : {0.0, 0.61, 1.37, 2.05, 3.3, 4.36, 5.9, 7.77, 12.8, 777.7})
+                QTest::addRow("%s t=%.2f %gx", orb, t, scale)
+                    << radius << size << QPointF(0.37 * std::fmod(t, 1.0), 0.53 * std::fmod(t, 1.9)) << t
+                    << scale;
+    };
+    rows("aura form", 35, {116, 149});
+    rows("form button", 10.5, {34, 36});
+}
+
+void TestAura::keptOrbMatchesReference() {
+    QFETCH(double, radius);
+    QFETCH(QSize, size);
+    QFETCH(QPointF, offset);
+    QFETCH(double, t);
+    QFETCH(double, scale);
+    const QPointF center = QPointF(size.width() / 2.0, size.height() / 2.0) + offset;
+    const auto [fast, reference] = fastAndReference(radius, size, center, t, scale);
+    // Within the tolerance of every fast drawing, and here no pixel off by more than 8 at all.
+    QVERIFY(TestImages::differingShare(fast, reference) <= 0.005);
+    QVERIFY2(TestImages::worstDifference(fast, reference) <= 8,
+             qPrintable(QString::number(TestImages::worstDifference(fast, reference))));
 }
 
 void TestAura::alphaZeroDrawsNothing() {
