@@ -84,6 +84,41 @@ QPointF center(const QSizeF& size, double verticalOffset, double floatAmplitude,
 
 namespace {
 
+// The points of a closed polygon its outline needs: a point is left out
+// where every point skipped lies within tolerance of the line that replaces
+// them.
+QPolygonF simplified(const QPolygonF& ring, double tolerance) {
+    qsizetype n = ring.size();
+    if (n > 1 && ring.first() == ring.last())
+        --n;
+    if (n < 8 || !(tolerance > 0))
+        return ring;
+    const auto near = [&](qsizetype from, qsizetype to) {
+        const QPointF a = ring[from], d = ring[to % n] - a;
+        const double length = std::hypot(d.x(), d.y());
+        for (qsizetype k = from + 1; k < to; ++k) {
+            const QPointF e = ring[k] - a;
+            if (!(std::abs(d.x() * e.y() - d.y() * e.x()) <= tolerance * length))
+                return false;
+        }
+        return true;
+    };
+    QPolygonF out;
+    out.reserve(n + 1);
+    out.append(ring[0]);
+    for (qsizetype a = 0; a < n;) {
+        qsizetype b = a + 1;
+        while (b < n && b - a < 16 && near(a, b + 1))
+            ++b;
+        if (b >= n)
+            break;
+        out.append(ring[b]);
+        a = b;
+    }
+    out.append(ring[0]);
+    return out;
+}
+
 // A ring ρ = R + A·sin(s·t + k·θ) sampled at θ_i = 2πi/n: advancing the
 // phase by k·2π/n gives the same polygon turned by one segment, so its
 // outline and stroke are kept for phases a small fraction of that step apart
@@ -91,6 +126,7 @@ namespace {
 class TurningRing {
 public:
     struct Shape {
+        double scale;         // the device pixels a unit it was built for
         QPolygonF ring;       // the outline's points, around (0, 0); empty unless asked for
         QPainterPath outline; // empty unless asked for
         QPainterPath stroke;
@@ -114,8 +150,9 @@ public:
     double innerRadius() const { return (m_R - std::abs(m_A)) * std::cos(std::numbers::pi / m_n); }
     double outerRadius() const { return m_R + std::abs(m_A); }
 
-    // The ring at time t around (0, 0), and the angle in radians it is turned by.
-    std::pair<const Shape*, double> at(double t) {
+    // The ring at time t around (0, 0) for a device of scale device pixels a
+    // unit, and the angle in radians it is turned by.
+    std::pair<const Shape*, double> at(double t, double scale) {
         const double q = m_s * t / m_step;
         double turns = std::floor(q);
         const int count = int(m_shapes.size());
@@ -125,15 +162,25 @@ public:
             turns += 1;
         }
         std::unique_ptr<Shape>& shape = m_shapes[size_t(bucket)];
-        if (!shape) {
+        if (!shape || shape->scale != scale) {
             const double phase = m_step * bucket / count;
             const QPolygonF ring = AuraShape::ring(QPointF(), m_R, m_A, m_k, m_s, phase / m_s);
             shape = std::make_unique<Shape>();
+            shape->scale = scale;
+            // Points a line replaces within a hundredth of a device pixel do
+            // not show; the body's outline, under the rim, shows a tenth of
+            // what it covers.
             if (m_withOutline) {
                 shape->ring = ring;
-                shape->outline = CanvasPaths::closed(ring);
+                shape->outline = CanvasPaths::closed(simplified(ring, 0.2 / scale));
             }
-            shape->stroke = CanvasPaths::strokeArea(ring, m_width, true);
+            // The stroke's two sides, each closed on its first point.
+            const QPolygonF sides = CanvasPaths::strokePolygon(ring, m_width, true);
+            shape->stroke.setFillRule(Qt::WindingFill);
+            for (const QPolygonF side : {sides.first(sides.size() / 2), sides.sliced(sides.size() / 2)}) {
+                shape->stroke.addPolygon(simplified(side, 0.01 / scale));
+                shape->stroke.closeSubpath();
+            }
         }
         const double segments = std::fmod(turns, double(m_n));
         return {shape.get(), -2.0 * std::numbers::pi * segments / m_n};
@@ -612,7 +659,8 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
     // body's core, where it only ever shows its water over the glow, comes
     // from the glow's image and is left out of the body's fill.
     const QColor glowColor = faded(Color::oceanLight(), 0.18 * a);
-    const double deviceRadius = r * std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    const double deviceScale = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    const double deviceRadius = r * deviceScale;
     QRegion core;
     const double coreWater = deviceRadius >= coreFrom ? a : 0;
     if (!kept || !kept->glow.draw(painter, c, glowColor, coreWater, &core)) {
@@ -632,7 +680,7 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
     QPainterPath built;
     QPolygonF rim;
     if (kept) {
-        turned = kept->rim.at(t);
+        turned = kept->rim.at(t, deviceScale);
         turn(p, base, turned.second, c);
     } else {
         rim = AuraShape::ring(c, r, 0.1 * r, 6, 3, t);
@@ -677,7 +725,7 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
     p.setBrush(rimColor);
     if (kept) {
         p.drawPath(turned.first->stroke);
-        const auto outer = kept->outer.at(t);
+        const auto outer = kept->outer.at(t, deviceScale);
         turn(p, base, outer.second, c);
         p.setBrush(outerColor);
         p.drawPath(outer.first->stroke);
