@@ -7,6 +7,7 @@
 #include "kit/VectorLayer.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QRegion>
@@ -393,6 +394,64 @@ public:
     // pixels.
     bool draw(QPainter& target, const QPointF& c, const QColor& color, double waterOpacity, QRegion* core) {
         const QTransform device = target.deviceTransform();
+        Place place;
+        if (!placed(device, c, place))
+            return false;
+        const Kept& kept = imageFor(place, color.rgba(), waterOpacity, false);
+        // Straight onto the device pixels: no resampling.
+        blit(target, place.origin(), kept.image, kept.image.rect());
+        if (core)
+            *core = kept.core.translated(place.x, place.y);
+        return true;
+    }
+
+    // The disc around c with the water over every pixel a body's outline may
+    // reach, or none where the painter turns or stretches it, or the body is
+    // too small for that; origin: where its top left goes in device pixels,
+    // cover: the pixels holding the water, in the image's.
+    const QImage* withWater(const QTransform& device, const QPointF& c, const QColor& color,
+                            double waterOpacity, QPoint& origin, QRegion& cover) {
+        Place place;
+        if (!placed(device, c, place))
+            return nullptr;
+        const Kept& kept = imageFor(place, color.rgba(), waterOpacity, true);
+        if (kept.core.isEmpty())
+            return nullptr;
+        origin = place.origin();
+        cover = kept.core.translated(place.half, place.half);
+        return &kept.image;
+    }
+
+    // An image onto device pixels, without resampling.
+    static void blit(QPainter& target, const QPoint& at, const QImage& image, const QRect& source) {
+        const QTransform world = target.worldTransform();
+        target.save();
+        target.setWorldTransform((world.inverted() * target.deviceTransform()).inverted());
+        target.drawImage(at, image, source);
+        target.restore();
+    }
+
+private:
+    static constexpr int steps = 16;
+    // Where the disc's centre falls: in the device pixel at (x, y), a number
+    // of sixteenths of a pixel right and down from its corner.
+    struct Place {
+        double scale;
+        int half;
+        int x, y, bx, by;
+        QPoint origin() const { return {x - half, y - half}; }
+    };
+    struct Kept {
+        double scale;
+        int bx, by;
+        QRgb color;
+        double water;
+        bool wide;
+        QImage image;
+        QRegion core; // around the image's centre pixel
+    };
+
+    bool placed(const QTransform& device, const QPointF& c, Place& place) const {
         const double scale = device.m11();
         if (device.type() > QTransform::TxScale || device.m22() != scale || !(scale > 0))
             return false;
@@ -402,51 +461,49 @@ public:
         const QPointF d = device.map(c);
         if (!(std::abs(d.x()) < 1e6 && std::abs(d.y()) < 1e6))
             return false;
-        const int half = int(std::ceil(R)) + 1;
-        int x = int(std::floor(d.x())), y = int(std::floor(d.y()));
-        int bx = int(std::lround((d.x() - x) * steps)), by = int(std::lround((d.y() - y) * steps));
-        if (bx == steps) {
-            bx = 0;
-            ++x;
+        place.scale = scale;
+        place.half = int(std::ceil(R)) + 1;
+        place.x = int(std::floor(d.x()));
+        place.y = int(std::floor(d.y()));
+        place.bx = int(std::lround((d.x() - place.x) * steps));
+        place.by = int(std::lround((d.y() - place.y) * steps));
+        if (place.bx == steps) {
+            place.bx = 0;
+            ++place.x;
         }
-        if (by == steps) {
-            by = 0;
-            ++y;
+        if (place.by == steps) {
+            place.by = 0;
+            ++place.y;
         }
-        const Kept& kept = imageFor(scale, bx, by, color.rgba(), waterOpacity, half);
-        // Straight onto the device pixels: no resampling.
-        const QTransform world = target.worldTransform();
-        target.save();
-        target.setWorldTransform((world.inverted() * device).inverted());
-        target.drawImage(QPoint(x - half, y - half), kept.image);
-        target.restore();
-        if (core)
-            *core = kept.core.translated(x, y);
         return true;
     }
 
-private:
-    static constexpr int steps = 16;
-    struct Kept {
-        double scale;
-        int bx, by;
-        QRgb color;
-        double water;
-        QImage image;
-        QRegion core; // around the image's centre pixel
-    };
+    // Two crossed rectangles of whole pixels around the centre's that hold
+    // every pixel a body of device radius R whose centre lies in that pixel may
+    // touch, where they lie well inside its glow; else none.
+    static QRegion coverPixels(double R) {
+        const int h = int(std::ceil(1.1 * R)) + 2;
+        const int w = int(std::ceil(h / std::numbers::sqrt2)) + 1;
+        if (!(std::hypot(h + 1.0, w + 1.0) <= 1.55 * R - 1.5))
+            return QRegion();
+        return QRegion(-h, -w, 2 * h + 1, 2 * w + 1) + QRegion(-w, -h, 2 * w + 1, 2 * h + 1);
+    }
 
-    const Kept& imageFor(double scale, int bx, int by, QRgb color, double waterOpacity, int half) {
+    const Kept& imageFor(const Place& place, QRgb color, double waterOpacity, bool wide) {
+        const double scale = place.scale;
+        const int bx = place.bx, by = place.by, half = place.half;
         for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
             if (it->scale == scale && it->bx == bx && it->by == by && it->color == color &&
-                it->water == waterOpacity) {
+                it->water == waterOpacity && it->wide == wide) {
                 std::rotate(m_kept.begin(), it, it + 1);
                 return m_kept.front();
             }
         QImage image(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         const QPointF c(half + double(bx) / steps, half + double(by) / steps);
-        const QRegion core = waterOpacity > 0 ? corePixels(m_radius * scale) : QRegion();
+        const QRegion core = !(waterOpacity > 0) ? QRegion()
+                             : wide              ? coverPixels(m_radius * scale)
+                                                 : corePixels(m_radius * scale);
         {
             QPainter p(&image);
             p.setRenderHint(QPainter::Antialiasing);
@@ -462,7 +519,7 @@ private:
         }
         if (m_kept.size() >= size_t(steps))
             m_kept.pop_back();
-        m_kept.insert(m_kept.begin(), Kept{scale, bx, by, color, waterOpacity, std::move(image), core});
+        m_kept.insert(m_kept.begin(), Kept{scale, bx, by, color, waterOpacity, wide, std::move(image), core});
         return m_kept.front();
     }
 
@@ -636,18 +693,19 @@ void drawClippedLines(QPainter& p, const QPainterPath& body, const QTransform& b
 
 } // namespace
 
-void drawAura(QPainter& painter, const QPointF& c, double r, double t, double alpha) {
-    if (!(r > 0) || !std::isfinite(r) || !std::isfinite(c.x()) || !std::isfinite(c.y()))
-        return;
-    const double a = std::clamp(alpha, 0.0, 1.0);
+// The orb's parts through a layer on painter. Where cover is given, painter
+// paints on the glow's image with the water over those pixels.
+void drawOrb(QPainter& painter, const QPointF& c, double r, double t, double a, double deviceScale,
+             AuraRings* kept, bool asked, const QRegion* cover) {
     using CanvasPaths::faded;
-
+    const QColor glowColor = faded(Color::oceanLight(), 0.18 * a);
+    const double deviceRadius = r * deviceScale;
     // The glow is the widest part.
     VectorLayer layer(painter, QRectF(c.x() - 1.55 * r, c.y() - 1.55 * r, 3.1 * r, 3.1 * r));
     QPainter& p = layer.painter();
     // The reference drawing builds every outline anew.
-    AuraRings* kept =
-        layer.isActive() && !VectorLayer::isBypassed() && std::isfinite(t) ? keptRings(r) : nullptr;
+    if (!asked)
+        kept = layer.isActive() && !VectorLayer::isBypassed() && std::isfinite(t) ? keptRings(r) : nullptr;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     // Every part is a fill.
@@ -658,12 +716,9 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
     // Onto the target before anything else is drawn on the layer. A large
     // body's core, where it only ever shows its water over the glow, comes
     // from the glow's image and is left out of the body's fill.
-    const QColor glowColor = faded(Color::oceanLight(), 0.18 * a);
-    const double deviceScale = std::sqrt(std::abs(painter.deviceTransform().determinant()));
-    const double deviceRadius = r * deviceScale;
     QRegion core;
     const double coreWater = deviceRadius >= coreFrom ? a : 0;
-    if (!kept || !kept->glow.draw(painter, c, glowColor, coreWater, &core)) {
+    if (!cover && (!kept || !kept->glow.draw(painter, c, glowColor, coreWater, &core))) {
         if (kept && coreWater > 0)
             kept->core.draw(painter, c, glowColor, coreWater, core);
         p.setBrush(glowColor);
@@ -688,7 +743,14 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
     }
     const QPainterPath& body = kept ? turned.first->outline : built;
     p.setBrush(water(kept ? QPointF() : c, r, a));
-    if (core.isEmpty()) {
+    if (cover) {
+        QPainterPath outside = body;
+        addHole(outside, *cover, p.deviceTransform().inverted());
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setBrush(glowColor);
+        p.drawPath(outside);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else if (core.isEmpty()) {
         p.drawPath(body);
     } else {
         QPainterPath holed = body;
@@ -736,6 +798,58 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
                       Qt::WindingFill);
     }
     p.restore();
+}
+
+void drawAura(QPainter& target, const QPointF& c, double r, double t, double alpha) {
+    if (!(r > 0) || !std::isfinite(r) || !std::isfinite(c.x()) || !std::isfinite(c.y()))
+        return;
+    const double a = std::clamp(alpha, 0.0, 1.0);
+    using CanvasPaths::faded;
+    const QColor glowColor = faded(Color::oceanLight(), 0.18 * a);
+    const double deviceScale = std::sqrt(std::abs(target.deviceTransform().determinant()));
+    const double deviceRadius = r * deviceScale;
+
+    // A large kept orb is drawn on an image of its glow with the water over
+    // all of the body's reach, where the water outside the body goes back to
+    // the glow by a flat fill in its place: cheaper than the water's
+    // gradient. The image goes onto the target at the end.
+    AuraRings* kept = nullptr;
+    bool asked = false;
+    const QImage* wide = nullptr;
+    QPoint origin;
+    QRegion cover;
+    thread_local QImage scratch;
+    QPainter onScratch;
+    QPaintEngine* engine = target.paintEngine();
+    if (!VectorLayer::isBypassed() && std::isfinite(t) && deviceRadius >= coreFrom && engine &&
+        engine->type() == QPaintEngine::Raster && target.opacity() == 1 &&
+        target.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        asked = true;
+        kept = keptRings(r);
+        if (kept)
+            wide = kept->glow.withWater(target.deviceTransform(), c, glowColor, a, origin, cover);
+        if (wide) {
+            if (scratch.width() < wide->width() || scratch.height() < wide->height())
+                scratch =
+                    QImage(wide->size().expandedTo(scratch.size()), QImage::Format_ARGB32_Premultiplied);
+            if (!onScratch.begin(&scratch)) {
+                wide = nullptr;
+            } else {
+                onScratch.setCompositionMode(QPainter::CompositionMode_Source);
+                onScratch.drawImage(0, 0, *wide);
+                onScratch.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                onScratch.setTransform(target.deviceTransform() *
+                                       QTransform::fromTranslate(-origin.x(), -origin.y()));
+            }
+        }
+    }
+    QPainter& painter = wide ? onScratch : target;
+
+    drawOrb(painter, c, r, t, a, deviceScale, kept, asked, wide ? &cover : nullptr);
+    if (wide) {
+        onScratch.end();
+        GlowImages::blit(target, origin, scratch, wide->rect());
+    }
 }
 
 AuraCanvas::AuraCanvas(double radius, bool reduceMotion, double verticalOffset, double floatAmplitude,

@@ -35,14 +35,17 @@ QImage drawnAt(QSize size, QPointF center, double t) {
 }
 
 // An orb drawn by the fast rasterizer once its kept parts have settled, and
-// the same frame by Qt's raster engine.
-std::pair<QImage, QImage> fastAndReference(double radius, QSize size, QPointF center, double t,
-                                           double scale) {
+// the same frame by Qt's raster engine, over a background and within a clip
+// (none when empty).
+std::pair<QImage, QImage> fastAndReference(double radius, QSize size, QPointF center, double t, double scale,
+                                           QColor background = Qt::transparent, QRectF clip = QRectF()) {
     const auto draw = [&] {
         QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(scale);
-        image.fill(Qt::transparent);
+        image.fill(background);
         QPainter painter(&image);
+        if (!clip.isEmpty())
+            painter.setClipRect(clip);
         drawAura(painter, center, radius, t, 1);
         return image;
     };
@@ -74,6 +77,8 @@ private slots:
     void pixels();
     void keptOrbMatchesReference_data();
     void keptOrbMatchesReference();
+    void keptOrbOverWhatIsThere_data();
+    void keptOrbOverWhatIsThere();
     void alphaZeroDrawsNothing();
     void timeNotFiniteDrawsTheGlowOnly_data();
     void timeNotFiniteDrawsTheGlowOnly();
@@ -248,6 +253,41 @@ void TestAura::keptOrbMatchesReference() {
     QVERIFY(TestImages::differingShare(fast, reference) <= 0.005);
     QVERIFY2(TestImages::worstDifference(fast, reference) <= 8,
              qPrintable(QString::number(TestImages::worstDifference(fast, reference))));
+}
+
+// The kept orb over pixels already drawn, opaque and translucent, and within
+// a clip, as the reference draws it there.
+void TestAura::keptOrbOverWhatIsThere_data() {
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QRectF>("clip");
+    QTest::addColumn<double>("scale");
+    for (double scale : {1.0, 2.0}) {
+        QTest::addRow("aura form over dark %gx", scale)
+            << 35.0 << QSize(116, 149) << QColor(20, 30, 60) << QRectF() << scale;
+        QTest::addRow("aura form over translucent red %gx", scale)
+            << 35.0 << QSize(116, 149) << QColor(200, 40, 20, 120) << QRectF() << scale;
+        QTest::addRow("aura form clipped %gx", scale)
+            << 35.0 << QSize(116, 149) << QColor(Qt::transparent) << QRectF(20.5, 10, 60, 90) << scale;
+        QTest::addRow("form button over dark %gx", scale)
+            << 10.5 << QSize(34, 36) << QColor(20, 30, 60) << QRectF() << scale;
+    }
+}
+
+void TestAura::keptOrbOverWhatIsThere() {
+    QFETCH(double, radius);
+    QFETCH(QSize, size);
+    QFETCH(QColor, background);
+    QFETCH(QRectF, clip);
+    QFETCH(double, scale);
+    for (double t : {0.37, 5.2}) {
+        const QPointF center(size.width() / 2.0 + 0.3 * t, size.height() / 2.0 - 0.1 * t);
+        const auto [fast, reference] = fastAndReference(radius, size, center, t, scale, background, clip);
+        QVERIFY(TestImages::differingShare(fast, reference) <= 0.005);
+        QVERIFY2(TestImages::worstDifference(fast, reference) <= 8,
+                 qPrintable(QString::number(TestImages::worstDifference(fast, reference))));
+    }
 }
 
 void TestAura::alphaZeroDrawsNothing() {
