@@ -480,11 +480,14 @@ private:
 
     // Two crossed rectangles of whole pixels around the centre's that hold
     // every pixel a body of device radius R whose centre lies in that pixel may
-    // touch, where they lie well inside its glow; else none.
+    // touch, where they lie inside its glow; else none.
     static QRegion coverPixels(double R) {
-        const int h = int(std::ceil(1.1 * R)) + 2;
-        const int w = int(std::ceil(h / std::numbers::sqrt2)) + 1;
-        if (!(std::hypot(h + 1.0, w + 1.0) <= 1.55 * R - 1.5))
+        // Pixels by their offset from the centre's: a pixel's half diagonal
+        // and the centre's place within its pixel to spare.
+        constexpr double slack = 2 * 0.7072;
+        const double reach = 1.1 * R + slack;
+        const int h = int(std::floor(reach)), w = int(std::ceil(reach / std::numbers::sqrt2));
+        if (!(std::hypot(h, w) <= 1.55 * R - slack - 0.05))
             return QRegion();
         return QRegion(-h, -w, 2 * h + 1, 2 * w + 1) + QRegion(-w, -h, 2 * w + 1, 2 * h + 1);
     }
@@ -635,6 +638,11 @@ AuraRings* keptRings(double r) {
 // The device radius from which a body's core pays to be kept as an image: the
 // hole it leaves in the fill costs by the row, the water it saves by the pixel.
 constexpr double coreFrom = 30;
+
+// The device radius from which an orb pays to be drawn on its glow's image
+// with the water over the body's reach: the flat fill putting the glow back
+// costs less than the water's gradient it saves.
+constexpr double wideFrom = 16;
 
 // The part of a closed outline, mapped by toWorld, between the heights top and
 // bottom: its own sides there, cut where they leave.
@@ -821,7 +829,7 @@ void drawAura(QPainter& target, const QPointF& c, double r, double t, double alp
     thread_local QImage scratch;
     QPainter onScratch;
     QPaintEngine* engine = target.paintEngine();
-    if (!VectorLayer::isBypassed() && std::isfinite(t) && deviceRadius >= coreFrom && engine &&
+    if (!VectorLayer::isBypassed() && std::isfinite(t) && deviceRadius >= wideFrom && engine &&
         engine->type() == QPaintEngine::Raster && target.opacity() == 1 &&
         target.compositionMode() == QPainter::CompositionMode_SourceOver) {
         asked = true;
