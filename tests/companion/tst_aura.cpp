@@ -232,7 +232,8 @@ void TestAura::keptOrbMatchesReference_data() {
     QTest::addColumn<double>("scale");
     const auto rows = [](const char* orb, double radius, QSize size) {
         for (double scale : {1.0, 2.0})
-            for (double t : {0.0, 0.61, 1.37, 2.05, 3.3, 4.36, 5.9, 7.77, 12.8, 777.7})
+            // At π/3 the body's waves peak on the diagonals.
+            for (double t : {0.0, 0.61, std::numbers::pi / 3, 1.37, 2.05, 3.3, 4.36, 5.9, 7.77, 12.8, 777.7})
                 QTest::addRow("%s t=%.2f %gx", orb, t, scale)
                     << radius << size << QPointF(0.37 * std::fmod(t, 1.0), 0.53 * std::fmod(t, 1.9)) << t
                     << scale;
