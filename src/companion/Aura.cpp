@@ -220,15 +220,17 @@ public:
         const size_t count = size_t(band.size());
         if (count < 3 || m_n < 3)
             return false;
-        thread_local std::vector<char> in;
+        thread_local std::vector<quint8> in;
         in.resize(count);
+        quint8* const flags = in.data();
+        const QPointF* const points = band.constData();
+        const double cx = m_c.x(), cy = m_c.y(), inner2 = m_inner2, outer2 = m_outer2;
         size_t inside = 0;
-        const QPointF* points = band.constData();
         for (size_t i = 0; i < count; ++i) {
-            const double dx = points[i].x() - m_c.x(), dy = points[i].y() - m_c.y();
+            const double dx = points[i].x() - cx, dy = points[i].y() - cy;
             const double d2 = dx * dx + dy * dy;
-            in[i] = d2 < m_inner2 ? 1 : d2 > m_outer2 ? 0 : isInside(toBody(points[i]));
-            inside += size_t(in[i]);
+            flags[i] = d2 < inner2 ? 1 : d2 > outer2 ? 0 : isInside(toBody(points[i]));
+            inside += flags[i];
         }
         if (inside == count) {
             out.assign(points, points + count);
@@ -240,28 +242,41 @@ public:
         // From an outside point on: every inside run, and from where it
         // leaves the body along the outline to where the next one enters.
         size_t start = 0;
-        while (in[start])
+        while (flags[start])
             ++start;
+        const auto index = [&](size_t k) { return start + k >= count ? start + k - count : start + k; };
         int leftAt = -1, firstEntry = -1;
-        for (size_t k = 0, i = start; k < count; ++k) {
-            const size_t j = i + 1 == count ? 0 : i + 1;
-            if (in[i] != in[j]) {
-                QPointF at;
-                int edge = 0;
-                if (!crossing(toBody(points[i]), toBody(points[j]), at, edge))
-                    return false;
-                if (in[j]) {
-                    if (leftAt >= 0)
-                        along(leftAt, edge, out);
-                    else
-                        firstEntry = edge;
-                }
-                out.push_back(fromBody(at));
-                leftAt = in[j] ? leftAt : edge;
+        for (size_t k = 0;;) {
+            size_t first = k + 1;
+            while (first < count && !flags[index(first)])
+                ++first;
+            if (first >= count)
+                break;
+            // The point at count is the first again, outside: every run ends before it.
+            size_t last = first;
+            while (flags[index(last + 1)])
+                ++last;
+            QPointF at;
+            int edge = 0;
+            if (!crossing(toBody(points[index(first - 1)]), toBody(points[index(first)]), at, edge))
+                return false;
+            if (leftAt >= 0)
+                along(leftAt, edge, out);
+            else
+                firstEntry = edge;
+            out.push_back(fromBody(at));
+            const size_t from = index(first), to = index(last);
+            if (from <= to) {
+                out.insert(out.end(), points + from, points + to + 1);
+            } else {
+                out.insert(out.end(), points + from, points + count);
+                out.insert(out.end(), points, points + to + 1);
             }
-            if (in[j])
-                out.push_back(points[j]);
-            i = j;
+            if (!crossing(toBody(points[to]), toBody(points[index(last + 1)]), at, edge))
+                return false;
+            out.push_back(fromBody(at));
+            leftAt = edge;
+            k = last + 1;
         }
         if (firstEntry < 0 || leftAt < 0)
             return false;
