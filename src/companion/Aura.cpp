@@ -765,7 +765,6 @@ void drawOrb(QPainter& painter, const QPointF& c, double r, double t, double a, 
         built = CanvasPaths::closed(rim);
     }
     const QPainterPath& body = kept ? turned.first->outline : built;
-    p.setBrush(water(kept ? QPointF() : c, r, a));
     if (cover) {
         QPainterPath outside = body;
         addHole(outside, *cover, p.deviceTransform().inverted());
@@ -773,13 +772,16 @@ void drawOrb(QPainter& painter, const QPointF& c, double r, double t, double a, 
         p.setBrush(glowColor);
         p.drawPath(outside);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    } else if (core.isEmpty()) {
-        p.drawPath(body);
     } else {
-        QPainterPath holed = body;
-        addHole(holed, core,
-                painter.deviceTransform().inverted() * baseDevice * p.deviceTransform().inverted());
-        p.drawPath(holed);
+        p.setBrush(water(kept ? QPointF() : c, r, a));
+        if (core.isEmpty()) {
+            p.drawPath(body);
+        } else {
+            QPainterPath holed = body;
+            addHole(holed, core,
+                    painter.deviceTransform().inverted() * baseDevice * p.deviceTransform().inverted());
+            p.drawPath(holed);
+        }
     }
 
     // Inside the body: a kept body's outline cuts the lines' bands, else they
