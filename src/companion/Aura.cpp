@@ -400,8 +400,12 @@ QRegion corePixels(double R) {
 // also holds the body's water over the glow in the body's core pixels.
 class GlowImages {
 public:
+    // Never more than steps images: one asked for stays where it is until
+    // another takes its place.
     explicit GlowImages(double radius)
-        : m_radius(radius) {}
+        : m_radius(radius) {
+        m_kept.reserve(size_t(steps));
+    }
 
     // Draws the disc around c in color, or returns false where the painter
     // turns or stretches it, or the disc is large. With waterOpacity > 0 the core
@@ -464,6 +468,7 @@ private:
         bool wide;
         QImage image;
         QRegion core; // around the image's centre pixel
+        quint64 used; // when last asked for
     };
 
     bool placed(const QTransform& device, const QPointF& c, Place& place) const {
@@ -510,11 +515,12 @@ private:
     const Kept& imageFor(const Place& place, QRgb color, double waterOpacity, bool wide) {
         const double scale = place.scale;
         const int bx = place.bx, by = place.by, half = place.half;
-        for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
-            if (it->scale == scale && it->bx == bx && it->by == by && it->color == color &&
-                it->water == waterOpacity && it->wide == wide) {
-                std::rotate(m_kept.begin(), it, it + 1);
-                return m_kept.front();
+        ++m_clock;
+        for (Kept& kept : m_kept)
+            if (kept.scale == scale && kept.bx == bx && kept.by == by && kept.color == color &&
+                kept.water == waterOpacity && kept.wide == wide) {
+                kept.used = m_clock;
+                return kept;
             }
         QImage image(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
@@ -535,14 +541,19 @@ private:
                 p.fillRect(image.rect(), ::water(c, m_radius * scale, waterOpacity));
             }
         }
-        if (m_kept.size() >= size_t(steps))
-            m_kept.pop_back();
-        m_kept.insert(m_kept.begin(), Kept{scale, bx, by, color, waterOpacity, wide, std::move(image), core});
-        return m_kept.front();
+        Kept fresh{scale, bx, by, color, waterOpacity, wide, std::move(image), core, m_clock};
+        if (m_kept.size() < size_t(steps))
+            return m_kept.emplace_back(std::move(fresh));
+        // In place of the one asked for longest ago.
+        Kept& oldest = *std::min_element(m_kept.begin(), m_kept.end(),
+                                         [](const Kept& a, const Kept& b) { return a.used < b.used; });
+        oldest = std::move(fresh);
+        return oldest;
     }
 
     double m_radius;
-    std::vector<Kept> m_kept; // latest first
+    std::vector<Kept> m_kept;
+    quint64 m_clock = 0;
 };
 
 // The core of a body too large for the glow's images, its water over the
