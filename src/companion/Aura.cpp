@@ -7,6 +7,7 @@
 #include "kit/VectorLayer.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QRegion>
@@ -84,6 +85,41 @@ QPointF center(const QSizeF& size, double verticalOffset, double floatAmplitude,
 
 namespace {
 
+// The points of a closed polygon its outline needs: a point is left out
+// where every point skipped lies within tolerance of the line that replaces
+// them.
+QPolygonF simplified(const QPolygonF& ring, double tolerance) {
+    qsizetype n = ring.size();
+    if (n > 1 && ring.first() == ring.last())
+        --n;
+    if (n < 8 || !(tolerance > 0))
+        return ring;
+    const auto near = [&](qsizetype from, qsizetype to) {
+        const QPointF a = ring[from], d = ring[to % n] - a;
+        const double length = std::hypot(d.x(), d.y());
+        for (qsizetype k = from + 1; k < to; ++k) {
+            const QPointF e = ring[k] - a;
+            if (!(std::abs(d.x() * e.y() - d.y() * e.x()) <= tolerance * length))
+                return false;
+        }
+        return true;
+    };
+    QPolygonF out;
+    out.reserve(n + 1);
+    out.append(ring[0]);
+    for (qsizetype a = 0; a < n;) {
+        qsizetype b = a + 1;
+        while (b < n && b - a < 16 && near(a, b + 1))
+            ++b;
+        if (b >= n)
+            break;
+        out.append(ring[b]);
+        a = b;
+    }
+    out.append(ring[0]);
+    return out;
+}
+
 // A ring ρ = R + A·sin(s·t + k·θ) sampled at θ_i = 2πi/n: advancing the
 // phase by k·2π/n gives the same polygon turned by one segment, so its
 // outline and stroke are kept for phases a small fraction of that step apart
@@ -91,6 +127,8 @@ namespace {
 class TurningRing {
 public:
     struct Shape {
+        double scale;         // the device pixels a unit it was built for
+        QPolygonF ring;       // the outline's points, around (0, 0); empty unless asked for
         QPainterPath outline; // empty unless asked for
         QPainterPath stroke;
     };
@@ -110,8 +148,12 @@ public:
         m_shapes.resize(size_t(std::clamp(buckets, 1.0, 512.0)));
     }
 
-    // The ring at time t around (0, 0), and the angle in radians it is turned by.
-    std::pair<const Shape*, double> at(double t) {
+    double innerRadius() const { return (m_R - std::abs(m_A)) * std::cos(std::numbers::pi / m_n); }
+    double outerRadius() const { return m_R + std::abs(m_A); }
+
+    // The ring at time t around (0, 0) for a device of scale device pixels a
+    // unit, and the angle in radians it is turned by.
+    std::pair<const Shape*, double> at(double t, double scale) {
         const double q = m_s * t / m_step;
         double turns = std::floor(q);
         const int count = int(m_shapes.size());
@@ -121,13 +163,25 @@ public:
             turns += 1;
         }
         std::unique_ptr<Shape>& shape = m_shapes[size_t(bucket)];
-        if (!shape) {
+        if (!shape || shape->scale != scale) {
             const double phase = m_step * bucket / count;
             const QPolygonF ring = AuraShape::ring(QPointF(), m_R, m_A, m_k, m_s, phase / m_s);
             shape = std::make_unique<Shape>();
-            if (m_withOutline)
-                shape->outline = CanvasPaths::closed(ring);
-            shape->stroke = CanvasPaths::strokeArea(ring, m_width, true);
+            shape->scale = scale;
+            // Points a line replaces within a hundredth of a device pixel do
+            // not show; the body's outline, under the rim, shows a tenth of
+            // what it covers.
+            if (m_withOutline) {
+                shape->ring = ring;
+                shape->outline = CanvasPaths::closed(simplified(ring, 0.2 / scale));
+            }
+            // The stroke's two sides, each closed on its first point.
+            const QPolygonF sides = CanvasPaths::strokePolygon(ring, m_width, true);
+            shape->stroke.setFillRule(Qt::WindingFill);
+            for (const QPolygonF side : {sides.first(sides.size() / 2), sides.sliced(sides.size() / 2)}) {
+                shape->stroke.addPolygon(simplified(side, 0.01 / scale));
+                shape->stroke.closeSubpath();
+            }
         }
         const double segments = std::fmod(turns, double(m_n));
         return {shape.get(), -2.0 * std::numbers::pi * segments / m_n};
@@ -139,6 +193,178 @@ private:
     int m_n;
     double m_step;
     std::vector<std::unique_ptr<Shape>> m_shapes;
+};
+
+// The part of a wave line's band inside the body, cut along the body's own
+// outline instead of clipping by it: the outline is a star around (0, 0)
+// whose point k lies at angle 2πk/n, turned by angle and moved to c. The rim
+// is drawn over the cut, so the product of two coverages a clip would give
+// along it cannot show.
+class BodyCut {
+public:
+    BodyCut(const QPolygonF& ring, double inner, double outer, double angle, const QPointF& c)
+        : m_v(ring.constData())
+        , m_n(int(ring.size()) - 1)
+        , m_step(2.0 * std::numbers::pi / m_n)
+        , m_inner2(inner * inner * (1 - 1e-9))
+        , m_outer2(outer * outer * (1 + 1e-9))
+        , m_cos(std::cos(angle))
+        , m_sin(std::sin(angle))
+        , m_c(c) {}
+
+    // The part of band inside the body, both in the painter's coordinates.
+    // False where the band is not one simple crossing of the outline (then a
+    // clip has to do).
+    bool cut(const QPolygonF& band, std::vector<QPointF>& out) const {
+        out.clear();
+        const size_t count = size_t(band.size());
+        if (count < 3 || m_n < 3)
+            return false;
+        thread_local std::vector<quint8> in;
+        in.resize(count);
+        quint8* const flags = in.data();
+        const QPointF* const points = band.constData();
+        const double cx = m_c.x(), cy = m_c.y(), inner2 = m_inner2, outer2 = m_outer2;
+        size_t inside = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const double dx = points[i].x() - cx, dy = points[i].y() - cy;
+            const double d2 = dx * dx + dy * dy;
+            flags[i] = d2 < inner2 ? 1 : d2 > outer2 ? 0 : isInside(toBody(points[i]));
+            inside += flags[i];
+        }
+        if (inside == count) {
+            out.assign(points, points + count);
+            return true;
+        }
+        if (inside == 0)
+            return false;
+        out.reserve(count + 16);
+        // From an outside point on: every inside run, and from where it
+        // leaves the body along the outline to where the next one enters.
+        size_t start = 0;
+        while (flags[start])
+            ++start;
+        const auto index = [&](size_t k) { return start + k >= count ? start + k - count : start + k; };
+        int leftAt = -1, firstEntry = -1;
+        for (size_t k = 0;;) {
+            size_t first = k + 1;
+            while (first < count && !flags[index(first)])
+                ++first;
+            if (first >= count)
+                break;
+            // The point at count is the first again, outside: every run ends before it.
+            size_t last = first;
+            while (flags[index(last + 1)])
+                ++last;
+            QPointF at;
+            int edge = 0;
+            if (!crossing(toBody(points[index(first - 1)]), toBody(points[index(first)]), at, edge))
+                return false;
+            if (leftAt >= 0)
+                along(leftAt, edge, out);
+            else
+                firstEntry = edge;
+            out.push_back(fromBody(at));
+            const size_t from = index(first), to = index(last);
+            if (from <= to) {
+                out.insert(out.end(), points + from, points + to + 1);
+            } else {
+                out.insert(out.end(), points + from, points + count);
+                out.insert(out.end(), points, points + to + 1);
+            }
+            if (!crossing(toBody(points[to]), toBody(points[index(last + 1)]), at, edge))
+                return false;
+            out.push_back(fromBody(at));
+            leftAt = edge;
+            k = last + 1;
+        }
+        if (firstEntry < 0 || leftAt < 0)
+            return false;
+        along(leftAt, firstEntry, out);
+        return true;
+    }
+
+private:
+    QPointF toBody(const QPointF& p) const {
+        const double dx = p.x() - m_c.x(), dy = p.y() - m_c.y();
+        return {m_cos * dx + m_sin * dy, m_cos * dy - m_sin * dx};
+    }
+    QPointF fromBody(const QPointF& q) const {
+        return {m_c.x() + m_cos * q.x() - m_sin * q.y(), m_c.y() + m_sin * q.x() + m_cos * q.y()};
+    }
+    static double cross(const QPointF& a, const QPointF& b) { return a.x() * b.y() - a.y() * b.x(); }
+    // The edge whose angle holds q's: a rough guess at it, then by the
+    // outline's own points.
+    int edgeAt(const QPointF& q) const {
+        const double ax = std::abs(q.x()), ay = std::abs(q.y());
+        const double m = std::max(ax, ay);
+        if (!(m > 0))
+            return 0;
+        // atan of the smaller over the larger, within a thousandth of a radian.
+        const double z = std::min(ax, ay) / m;
+        double a = z * (std::numbers::pi / 4 + 0.273 * (1 - z));
+        if (ay > ax)
+            a = std::numbers::pi / 2 - a;
+        if (q.x() < 0)
+            a = std::numbers::pi - a;
+        if (q.y() < 0)
+            a = 2 * std::numbers::pi - a;
+        int k = std::clamp(int(a / m_step), 0, m_n - 1);
+        for (int guard = 0; guard < 4 && cross(m_v[k], q) < 0; ++guard)
+            k = k == 0 ? m_n - 1 : k - 1;
+        for (int guard = 0; guard < 4 && cross(m_v[k + 1], q) >= 0; ++guard)
+            k = k + 1 == m_n ? 0 : k + 1;
+        return k;
+    }
+    // The outline runs anticlockwise: inside lies left of its edges.
+    bool isInside(const QPointF& q) const {
+        const int k = edgeAt(q);
+        return cross(m_v[k + 1] - m_v[k], q - m_v[k]) > 0;
+    }
+    // Where the band's edge from a to b crosses the outline, and on which
+    // of its edges.
+    bool crossing(const QPointF& a, const QPointF& b, QPointF& at, int& edge) const {
+        const int from = edgeAt(a), to = edgeAt(b);
+        int span = (to - from + m_n) % m_n;
+        int dir = 1;
+        if (span > m_n / 2) {
+            span = m_n - span;
+            dir = -1;
+        }
+        const QPointF d = b - a;
+        for (int s = -1; s <= span + 1; ++s) {
+            const int e = ((from + dir * s) % m_n + m_n) % m_n;
+            const QPointF p = m_v[e], f = m_v[e + 1] - p;
+            const double denom = cross(d, f);
+            if (denom == 0)
+                continue;
+            const QPointF g = p - a;
+            const double t = cross(g, f) / denom, u = cross(g, d) / denom;
+            if (t >= 0 && t <= 1 && u >= 0 && u <= 1) {
+                at = a + d * t;
+                edge = e;
+                return true;
+            }
+        }
+        return false;
+    }
+    // The outline's points from edge `from` to edge `to`, the short way.
+    void along(int from, int to, std::vector<QPointF>& out) const {
+        int d = (to - from + m_n) % m_n;
+        if (d > m_n / 2)
+            d -= m_n;
+        for (int s = 1; s <= d; ++s)
+            out.push_back(fromBody(m_v[(from + s) % m_n]));
+        for (int s = 0; s < -d; ++s)
+            out.push_back(fromBody(m_v[((from - s) % m_n + m_n) % m_n]));
+    }
+
+    const QPointF* m_v;
+    int m_n;
+    double m_step;
+    double m_inner2, m_outer2;
+    double m_cos, m_sin;
+    QPointF m_c;
 };
 
 // The body's water: a radial gradient around its centre, which turning does
@@ -174,8 +400,12 @@ QRegion corePixels(double R) {
 // also holds the body's water over the glow in the body's core pixels.
 class GlowImages {
 public:
+    // Never more than steps images: one asked for stays where it is until
+    // another takes its place.
     explicit GlowImages(double radius)
-        : m_radius(radius) {}
+        : m_radius(radius) {
+        m_kept.reserve(size_t(steps));
+    }
 
     // Draws the disc around c in color, or returns false where the painter
     // turns or stretches it, or the disc is large. With waterOpacity > 0 the core
@@ -183,6 +413,65 @@ public:
     // pixels.
     bool draw(QPainter& target, const QPointF& c, const QColor& color, double waterOpacity, QRegion* core) {
         const QTransform device = target.deviceTransform();
+        Place place;
+        if (!placed(device, c, place))
+            return false;
+        const Kept& kept = imageFor(place, color.rgba(), waterOpacity, false);
+        // Straight onto the device pixels: no resampling.
+        blit(target, place.origin(), kept.image, kept.image.rect());
+        if (core)
+            *core = kept.core.translated(place.x, place.y);
+        return true;
+    }
+
+    // The disc around c with the water over every pixel a body's outline may
+    // reach, or none where the painter turns or stretches it, or the body is
+    // too small for that; origin: where its top left goes in device pixels,
+    // cover: the pixels holding the water, in the image's.
+    const QImage* withWater(const QTransform& device, const QPointF& c, const QColor& color,
+                            double waterOpacity, QPoint& origin, QRegion& cover) {
+        Place place;
+        if (!placed(device, c, place))
+            return nullptr;
+        const Kept& kept = imageFor(place, color.rgba(), waterOpacity, true);
+        if (kept.core.isEmpty())
+            return nullptr;
+        origin = place.origin();
+        cover = kept.core.translated(place.half, place.half);
+        return &kept.image;
+    }
+
+    // An image onto device pixels, without resampling.
+    static void blit(QPainter& target, const QPoint& at, const QImage& image, const QRect& source) {
+        const QTransform world = target.worldTransform();
+        target.save();
+        target.setWorldTransform((world.inverted() * target.deviceTransform()).inverted());
+        target.drawImage(at, image, source);
+        target.restore();
+    }
+
+private:
+    static constexpr int steps = 16;
+    // Where the disc's centre falls: in the device pixel at (x, y), a number
+    // of sixteenths of a pixel right and down from its corner.
+    struct Place {
+        double scale;
+        int half;
+        int x, y, bx, by;
+        QPoint origin() const { return {x - half, y - half}; }
+    };
+    struct Kept {
+        double scale;
+        int bx, by;
+        QRgb color;
+        double water;
+        bool wide;
+        QImage image;
+        QRegion core; // around the image's centre pixel
+        quint64 used; // when last asked for
+    };
+
+    bool placed(const QTransform& device, const QPointF& c, Place& place) const {
         const double scale = device.m11();
         if (device.type() > QTransform::TxScale || device.m22() != scale || !(scale > 0))
             return false;
@@ -192,51 +481,53 @@ public:
         const QPointF d = device.map(c);
         if (!(std::abs(d.x()) < 1e6 && std::abs(d.y()) < 1e6))
             return false;
-        const int half = int(std::ceil(R)) + 1;
-        int x = int(std::floor(d.x())), y = int(std::floor(d.y()));
-        int bx = int(std::lround((d.x() - x) * steps)), by = int(std::lround((d.y() - y) * steps));
-        if (bx == steps) {
-            bx = 0;
-            ++x;
+        place.scale = scale;
+        place.half = int(std::ceil(R)) + 1;
+        place.x = int(std::floor(d.x()));
+        place.y = int(std::floor(d.y()));
+        place.bx = int(std::lround((d.x() - place.x) * steps));
+        place.by = int(std::lround((d.y() - place.y) * steps));
+        if (place.bx == steps) {
+            place.bx = 0;
+            ++place.x;
         }
-        if (by == steps) {
-            by = 0;
-            ++y;
+        if (place.by == steps) {
+            place.by = 0;
+            ++place.y;
         }
-        const Kept& kept = imageFor(scale, bx, by, color.rgba(), waterOpacity, half);
-        // Straight onto the device pixels: no resampling.
-        const QTransform world = target.worldTransform();
-        target.save();
-        target.setWorldTransform((world.inverted() * device).inverted());
-        target.drawImage(QPoint(x - half, y - half), kept.image);
-        target.restore();
-        if (core)
-            *core = kept.core.translated(x, y);
         return true;
     }
 
-private:
-    static constexpr int steps = 16;
-    struct Kept {
-        double scale;
-        int bx, by;
-        QRgb color;
-        double water;
-        QImage image;
-        QRegion core; // around the image's centre pixel
-    };
+    // Two crossed rectangles of whole pixels around the centre's that hold
+    // every pixel a body of device radius R whose centre lies in that pixel may
+    // touch, where they lie inside its glow; else none.
+    static QRegion coverPixels(double R) {
+        // Pixels by their offset from the centre's: a pixel's half diagonal
+        // and the centre's place within its pixel to spare.
+        constexpr double slack = 2 * 0.7072;
+        const double reach = 1.1 * R + slack;
+        const int h = int(std::floor(reach)), w = int(std::ceil(reach / std::numbers::sqrt2));
+        if (!(std::hypot(h, w) <= 1.55 * R - slack - 0.05))
+            return QRegion();
+        return QRegion(-h, -w, 2 * h + 1, 2 * w + 1) + QRegion(-w, -h, 2 * w + 1, 2 * h + 1);
+    }
 
-    const Kept& imageFor(double scale, int bx, int by, QRgb color, double waterOpacity, int half) {
-        for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
-            if (it->scale == scale && it->bx == bx && it->by == by && it->color == color &&
-                it->water == waterOpacity) {
-                std::rotate(m_kept.begin(), it, it + 1);
-                return m_kept.front();
+    const Kept& imageFor(const Place& place, QRgb color, double waterOpacity, bool wide) {
+        const double scale = place.scale;
+        const int bx = place.bx, by = place.by, half = place.half;
+        ++m_clock;
+        for (Kept& kept : m_kept)
+            if (kept.scale == scale && kept.bx == bx && kept.by == by && kept.color == color &&
+                kept.water == waterOpacity && kept.wide == wide) {
+                kept.used = m_clock;
+                return kept;
             }
         QImage image(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         const QPointF c(half + double(bx) / steps, half + double(by) / steps);
-        const QRegion core = waterOpacity > 0 ? corePixels(m_radius * scale) : QRegion();
+        const QRegion core = !(waterOpacity > 0) ? QRegion()
+                             : wide              ? coverPixels(m_radius * scale)
+                                                 : corePixels(m_radius * scale);
         {
             QPainter p(&image);
             p.setRenderHint(QPainter::Antialiasing);
@@ -250,14 +541,19 @@ private:
                 p.fillRect(image.rect(), ::water(c, m_radius * scale, waterOpacity));
             }
         }
-        if (m_kept.size() >= size_t(steps))
-            m_kept.pop_back();
-        m_kept.insert(m_kept.begin(), Kept{scale, bx, by, color, waterOpacity, std::move(image), core});
-        return m_kept.front();
+        Kept fresh{scale, bx, by, color, waterOpacity, wide, std::move(image), core, m_clock};
+        if (m_kept.size() < size_t(steps))
+            return m_kept.emplace_back(std::move(fresh));
+        // In place of the one asked for longest ago.
+        Kept& oldest = *std::min_element(m_kept.begin(), m_kept.end(),
+                                         [](const Kept& a, const Kept& b) { return a.used < b.used; });
+        oldest = std::move(fresh);
+        return oldest;
     }
 
     double m_radius;
-    std::vector<Kept> m_kept; // latest first
+    std::vector<Kept> m_kept;
+    quint64 m_clock = 0;
 };
 
 // The core of a body too large for the glow's images, its water over the
@@ -367,7 +663,12 @@ AuraRings* keptRings(double r) {
 
 // The device radius from which a body's core pays to be kept as an image: the
 // hole it leaves in the fill costs by the row, the water it saves by the pixel.
-constexpr double coreFrom = 50;
+constexpr double coreFrom = 30;
+
+// The device radius from which an orb pays to be drawn on its glow's image
+// with the water over the body's reach: the flat fill putting the glow back
+// costs less than the water's gradient it saves.
+constexpr double wideFrom = 16;
 
 // The part of a closed outline, mapped by toWorld, between the heights top and
 // bottom: its own sides there, cut where they leave.
@@ -401,20 +702,44 @@ void turn(QPainter& p, const QTransform& base, double angle, const QPointF& c) {
     p.setWorldTransform(QTransform(cosA, sinA, -sinA, cosA, c.x(), c.y()) * base);
 }
 
+// The wave lines clipped by the body's outline: the one just filled, in the
+// same place, or where the core was left out of it, its part along the lines'
+// rows.
+void drawClippedLines(QPainter& p, const QPainterPath& body, const QTransform& base, const QRegion& core,
+                      const QPointF& c, double r, double t, double deviceRadius, const QColor& color) {
+    p.save();
+    if (core.isEmpty()) {
+        p.setClipPath(body, Qt::IntersectClip);
+        p.setWorldTransform(base);
+    } else {
+        const double reach = 0.43 * r + 0.8 + 2 / deviceRadius * r;
+        const QTransform toWorld = p.worldTransform() * base.inverted();
+        p.setWorldTransform(base);
+        p.setClipPath(CanvasPaths::closed(withinRows(body, toWorld, c.y() - reach, c.y() + reach)),
+                      Qt::IntersectClip);
+    }
+    p.setBrush(color);
+    for (int i = 0; i < 3; ++i)
+        p.drawPolygon(CanvasPaths::strokePolygon(AuraShape::waveLine(c, r, i, t), 1.6, false),
+                      Qt::WindingFill);
+    p.restore();
+}
+
 } // namespace
 
-void drawAura(QPainter& painter, const QPointF& c, double r, double t, double alpha) {
-    if (!(r > 0) || !std::isfinite(r) || !std::isfinite(c.x()) || !std::isfinite(c.y()))
-        return;
-    const double a = std::clamp(alpha, 0.0, 1.0);
+// The orb's parts through a layer on painter. Where cover is given, painter
+// paints on the glow's image with the water over those pixels.
+void drawOrb(QPainter& painter, const QPointF& c, double r, double t, double a, double deviceScale,
+             AuraRings* kept, bool asked, const QRegion* cover) {
     using CanvasPaths::faded;
-
+    const QColor glowColor = faded(Color::oceanLight(), 0.18 * a);
+    const double deviceRadius = r * deviceScale;
     // The glow is the widest part.
     VectorLayer layer(painter, QRectF(c.x() - 1.55 * r, c.y() - 1.55 * r, 3.1 * r, 3.1 * r));
     QPainter& p = layer.painter();
     // The reference drawing builds every outline anew.
-    AuraRings* kept =
-        layer.isActive() && !VectorLayer::isBypassed() && std::isfinite(t) ? keptRings(r) : nullptr;
+    if (!asked)
+        kept = layer.isActive() && !VectorLayer::isBypassed() && std::isfinite(t) ? keptRings(r) : nullptr;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     // Every part is a fill.
@@ -425,11 +750,9 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
     // Onto the target before anything else is drawn on the layer. A large
     // body's core, where it only ever shows its water over the glow, comes
     // from the glow's image and is left out of the body's fill.
-    const QColor glowColor = faded(Color::oceanLight(), 0.18 * a);
-    const double deviceRadius = r * std::sqrt(std::abs(painter.deviceTransform().determinant()));
     QRegion core;
     const double coreWater = deviceRadius >= coreFrom ? a : 0;
-    if (!kept || !kept->glow.draw(painter, c, glowColor, coreWater, &core)) {
+    if (!cover && (!kept || !kept->glow.draw(painter, c, glowColor, coreWater, &core))) {
         if (kept && coreWater > 0)
             kept->core.draw(painter, c, glowColor, coreWater, core);
         p.setBrush(glowColor);
@@ -446,48 +769,61 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
     QPainterPath built;
     QPolygonF rim;
     if (kept) {
-        turned = kept->rim.at(t);
+        turned = kept->rim.at(t, deviceScale);
         turn(p, base, turned.second, c);
     } else {
         rim = AuraShape::ring(c, r, 0.1 * r, 6, 3, t);
         built = CanvasPaths::closed(rim);
     }
     const QPainterPath& body = kept ? turned.first->outline : built;
-    p.setBrush(water(kept ? QPointF() : c, r, a));
-    if (core.isEmpty()) {
-        p.drawPath(body);
+    if (cover) {
+        QPainterPath outside = body;
+        addHole(outside, *cover, p.deviceTransform().inverted());
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setBrush(glowColor);
+        p.drawPath(outside);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else {
-        QPainterPath holed = body;
-        addHole(holed, core,
-                painter.deviceTransform().inverted() * baseDevice * p.deviceTransform().inverted());
-        p.drawPath(holed);
+        p.setBrush(water(kept ? QPointF() : c, r, a));
+        if (core.isEmpty()) {
+            p.drawPath(body);
+        } else {
+            QPainterPath holed = body;
+            addHole(holed, core,
+                    painter.deviceTransform().inverted() * baseDevice * p.deviceTransform().inverted());
+            p.drawPath(holed);
+        }
     }
 
-    // Clipped by the body's outline: the one just filled, in the same place,
-    // or where the core was left out of it, its part along the lines' rows.
-    p.save();
-    if (core.isEmpty()) {
-        p.setClipPath(body, Qt::IntersectClip);
-        p.setWorldTransform(base);
-    } else {
-        const double reach = 0.43 * r + 0.8 + 2 / deviceRadius * r;
-        const QTransform toWorld = p.worldTransform() * base.inverted();
-        p.setWorldTransform(base);
-        p.setClipPath(CanvasPaths::closed(withinRows(body, toWorld, c.y() - reach, c.y() + reach)),
-                      Qt::IntersectClip);
+    // Inside the body: a kept body's outline cuts the lines' bands, else they
+    // are clipped by the outline just filled, in the same place, or where the
+    // core was left out of it, by its part along the lines' rows.
+    const QColor lineColor = faded(Color::devaCream(), 0.6 * a);
+    thread_local std::array<std::vector<QPointF>, 3> cutLines;
+    bool cut = kept != nullptr;
+    if (cut) {
+        const BodyCut bodyCut(turned.first->ring, kept->rim.innerRadius(), kept->rim.outerRadius(),
+                              turned.second, c);
+        for (int i = 0; i < 3 && cut; ++i)
+            cut = bodyCut.cut(CanvasPaths::strokePolygon(AuraShape::waveLine(c, r, i, t), 1.6, false),
+                              cutLines[size_t(i)]);
     }
-    p.setBrush(faded(Color::devaCream(), 0.6 * a));
-    for (int i = 0; i < 3; ++i)
-        p.drawPolygon(CanvasPaths::strokePolygon(AuraShape::waveLine(c, r, i, t), 1.6, false),
-                      Qt::WindingFill);
-    p.restore();
+    if (cut) {
+        p.setWorldTransform(base);
+        p.setBrush(lineColor);
+        for (const std::vector<QPointF>& line : cutLines)
+            p.drawPolygon(line.data(), int(line.size()), Qt::WindingFill);
+        turn(p, base, turned.second, c);
+    } else {
+        drawClippedLines(p, body, base, core, c, r, t, deviceRadius, lineColor);
+    }
 
     const QColor rimColor = faded(Color::devaCream(), 0.9 * a);
     const QColor outerColor = faded(Color::devaCream(), 0.35 * a);
     p.setBrush(rimColor);
     if (kept) {
         p.drawPath(turned.first->stroke);
-        const auto outer = kept->outer.at(t);
+        const auto outer = kept->outer.at(t, deviceScale);
         turn(p, base, outer.second, c);
         p.setBrush(outerColor);
         p.drawPath(outer.first->stroke);
@@ -498,6 +834,58 @@ void drawAura(QPainter& painter, const QPointF& c, double r, double t, double al
                       Qt::WindingFill);
     }
     p.restore();
+}
+
+void drawAura(QPainter& target, const QPointF& c, double r, double t, double alpha) {
+    if (!(r > 0) || !std::isfinite(r) || !std::isfinite(c.x()) || !std::isfinite(c.y()))
+        return;
+    const double a = std::clamp(alpha, 0.0, 1.0);
+    using CanvasPaths::faded;
+    const QColor glowColor = faded(Color::oceanLight(), 0.18 * a);
+    const double deviceScale = std::sqrt(std::abs(target.deviceTransform().determinant()));
+    const double deviceRadius = r * deviceScale;
+
+    // A large kept orb is drawn on an image of its glow with the water over
+    // all of the body's reach, where the water outside the body goes back to
+    // the glow by a flat fill in its place: cheaper than the water's
+    // gradient. The image goes onto the target at the end.
+    AuraRings* kept = nullptr;
+    bool asked = false;
+    const QImage* wide = nullptr;
+    QPoint origin;
+    QRegion cover;
+    thread_local QImage scratch;
+    QPainter onScratch;
+    QPaintEngine* engine = target.paintEngine();
+    if (!VectorLayer::isBypassed() && std::isfinite(t) && deviceRadius >= wideFrom && engine &&
+        engine->type() == QPaintEngine::Raster && target.opacity() == 1 &&
+        target.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        asked = true;
+        kept = keptRings(r);
+        if (kept)
+            wide = kept->glow.withWater(target.deviceTransform(), c, glowColor, a, origin, cover);
+        if (wide) {
+            if (scratch.width() < wide->width() || scratch.height() < wide->height())
+                scratch =
+                    QImage(wide->size().expandedTo(scratch.size()), QImage::Format_ARGB32_Premultiplied);
+            if (!onScratch.begin(&scratch)) {
+                wide = nullptr;
+            } else {
+                onScratch.setCompositionMode(QPainter::CompositionMode_Source);
+                onScratch.drawImage(0, 0, *wide);
+                onScratch.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                onScratch.setTransform(target.deviceTransform() *
+                                       QTransform::fromTranslate(-origin.x(), -origin.y()));
+            }
+        }
+    }
+    QPainter& painter = wide ? onScratch : target;
+
+    drawOrb(painter, c, r, t, a, deviceScale, kept, asked, wide ? &cover : nullptr);
+    if (wide) {
+        onScratch.end();
+        GlowImages::blit(target, origin, scratch, wide->rect());
+    }
 }
 
 AuraCanvas::AuraCanvas(double radius, bool reduceMotion, double verticalOffset, double floatAmplitude,

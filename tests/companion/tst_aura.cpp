@@ -5,6 +5,7 @@
 #include "kit/AnimationTime.h"
 #include "kit/CanvasPaths.h"
 #include "kit/Palette.h"
+#include "kit/VectorLayer.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -33,6 +34,29 @@ QImage drawnAt(QSize size, QPointF center, double t) {
     return image;
 }
 
+// An orb drawn by the fast rasterizer once its kept parts have settled, and
+// the same frame by Qt's raster engine, over a background and within a clip
+// (none when empty).
+std::pair<QImage, QImage> fastAndReference(double radius, QSize size, QPointF center, double t, double scale,
+                                           QColor background = Qt::transparent, QRectF clip = QRectF()) {
+    const auto draw = [&] {
+        QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(background);
+        QPainter painter(&image);
+        if (!clip.isEmpty())
+            painter.setClipRect(clip);
+        drawAura(painter, center, radius, t, 1);
+        return image;
+    };
+    draw();
+    const QImage fast = draw();
+    VectorLayer::setBypassed(true);
+    const QImage reference = draw();
+    VectorLayer::setBypassed(false);
+    return {fast, reference};
+}
+
 double distance(QPointF a, QPointF b) {
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
@@ -51,6 +75,10 @@ private slots:
     void center();
     void pixels_data();
     void pixels();
+    void keptOrbMatchesReference_data();
+    void keptOrbMatchesReference();
+    void keptOrbOverWhatIsThere_data();
+    void keptOrbOverWhatIsThere();
     void alphaZeroDrawsNothing();
     void timeNotFiniteDrawsTheGlowOnly_data();
     void timeNotFiniteDrawsTheGlowOnly();
@@ -191,6 +219,76 @@ void TestAura::pixels() {
     QFETCH(QColor, expected);
     const QColor got = aura(0, alpha).pixelColor(where);
     QVERIFY2(TestImages::near(got, expected), qPrintable(TestImages::describe(got, expected)));
+}
+
+// The orb as a running view draws it, from the parts it keeps, against Qt's
+// raster engine: the companion's aura and the form button's, at both scales,
+// at phases and centres a fraction of a pixel apart.
+void TestAura::keptOrbMatchesReference_data() {
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPointF>("offset");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<double>("scale");
+    const auto rows = [](const char* orb, double radius, QSize size) {
+        for (double scale : {1.0, 2.0})
+            // At π/3 the body's waves peak on the diagonals.
+            for (double t : {0.0, 0.61, std::numbers::pi / 3, 1.37, 2.05, 3.3, 4.36, 5.9, 7.77, 12.8, 777.7})
+                QTest::addRow("%s t=%.2f %gx", orb, t, scale)
+                    << radius << size << QPointF(0.37 * std::fmod(t, 1.0), 0.53 * std::fmod(t, 1.9)) << t
+                    << scale;
+    };
+    rows("aura form", 35, {116, 149});
+    rows("form button", 10.5, {34, 36});
+}
+
+void TestAura::keptOrbMatchesReference() {
+    QFETCH(double, radius);
+    QFETCH(QSize, size);
+    QFETCH(QPointF, offset);
+    QFETCH(double, t);
+    QFETCH(double, scale);
+    const QPointF center = QPointF(size.width() / 2.0, size.height() / 2.0) + offset;
+    const auto [fast, reference] = fastAndReference(radius, size, center, t, scale);
+    // Within the tolerance of every fast drawing, and here no pixel off by more than 8 at all.
+    QVERIFY(TestImages::differingShare(fast, reference) <= 0.005);
+    QVERIFY2(TestImages::worstDifference(fast, reference) <= 8,
+             qPrintable(QString::number(TestImages::worstDifference(fast, reference))));
+}
+
+// The kept orb over pixels already drawn, opaque and translucent, and within
+// a clip, as the reference draws it there.
+void TestAura::keptOrbOverWhatIsThere_data() {
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QRectF>("clip");
+    QTest::addColumn<double>("scale");
+    for (double scale : {1.0, 2.0}) {
+        QTest::addRow("aura form over dark %gx", scale)
+            << 35.0 << QSize(116, 149) << QColor(20, 30, 60) << QRectF() << scale;
+        QTest::addRow("aura form over translucent red %gx", scale)
+            << 35.0 << QSize(116, 149) << QColor(200, 40, 20, 120) << QRectF() << scale;
+        QTest::addRow("aura form clipped %gx", scale)
+            << 35.0 << QSize(116, 149) << QColor(Qt::transparent) << QRectF(20.5, 10, 60, 90) << scale;
+        QTest::addRow("form button over dark %gx", scale)
+            << 10.5 << QSize(34, 36) << QColor(20, 30, 60) << QRectF() << scale;
+    }
+}
+
+void TestAura::keptOrbOverWhatIsThere() {
+    QFETCH(double, radius);
+    QFETCH(QSize, size);
+    QFETCH(QColor, background);
+    QFETCH(QRectF, clip);
+    QFETCH(double, scale);
+    for (double t : {0.37, 5.2}) {
+        const QPointF center(size.width() / 2.0 + 0.3 * t, size.height() / 2.0 - 0.1 * t);
+        const auto [fast, reference] = fastAndReference(radius, size, center, t, scale, background, clip);
+        QVERIFY(TestImages::differingShare(fast, reference) <= 0.005);
+        QVERIFY2(TestImages::worstDifference(fast, reference) <= 8,
+                 qPrintable(QString::number(TestImages::worstDifference(fast, reference))));
+    }
 }
 
 void TestAura::alphaZeroDrawsNothing() {
